@@ -1,0 +1,35 @@
+# Shared set-up for scripts/run and scripts/test: install what is missing, configure, build.
+# Sourced, not run. Honours BUILD_DIR (default build) and BUILD_TYPE (default Release).
+
+TAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD_DIR=${BUILD_DIR:-$TAVO_ROOT/build}
+BUILD_TYPE=${BUILD_TYPE:-Release}
+
+tavo_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev ffmpeg"
+
+tavo_install() {
+  local missing=()
+  for p in $tavo_packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local apt="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "tavo: installing ${missing[*]}" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || true
+    DEBIAN_FRONTEND=noninteractive $apt >/dev/null || { echo "tavo: apt-get failed: $apt" >&2; return 1; }
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    echo "tavo: installing ${missing[*]}" >&2
+    sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null || true
+    sudo DEBIAN_FRONTEND=noninteractive $apt >/dev/null || { echo "tavo: apt-get failed: sudo $apt" >&2; return 1; }
+  else
+    echo "tavo: missing packages; run as root: $apt" >&2
+    return 1
+  fi
+}
+
+tavo_build() {
+  cmake -S "$TAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null &&
+    cmake --build "$BUILD_DIR" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^Scanning|^Built target' ;
+  return "${PIPESTATUS[0]}"
+}

@@ -1,0 +1,115 @@
+// The virtual PC under the machine and sound services: physical memory with a DOS-style
+// allocator, an I/O port bus, the VESA window over video memory, the VGA DAC and retrace,
+// the keyboard port, the interval timer with its interrupt, and the time of day.
+// It knows nothing of the show; a host (headless, window, capture) drives its time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+// ---- Time -------------------------------------------------------------------------------
+// Machine time is counted in interval-timer input clocks since power-on, never in seconds.
+using PcTime = uint64_t;
+__extension__ typedef unsigned __int128 PcWide;  // products of times and rates
+constexpr uint32_t pitInputHz = 1193182;  // timer input clocks per second
+
+// What the host provides. Every busy-wait of the show ends in idle(); presenting a frame ends
+// in presentWait(); every keyboard poll in keyboardPolled().
+struct PcHostLink {
+  PcTime (*now)();            // current machine time
+  void (*idle)();             // return once the machine may have changed (tick, retrace edge)
+  void (*presentWait)();      // a whole image reached video memory: wait for the next frame slot
+  void (*keyboardPolled)();   // one poll of the keyboard has been made
+};
+extern PcHostLink pcHost;  // a host must attach before the machine is used
+
+PcTime PcNow();
+void PcIdle();
+// Next frame-slot boundary strictly after t for a display taking at most fps frames a second.
+PcTime PcNextFrameSlot(PcTime t, int fps);
+// Converts between machine time and nanoseconds (for real-time hosts).
+PcTime PcTimeFromNanos(uint64_t nanos);
+uint64_t PcNanosFromTime(PcTime t);
+
+// ---- Memory -----------------------------------------------------------------------------
+// 1 MiB + 64 KiB addressed physically (segment*16 + offset); A0000h..AFFFFh is the VESA window.
+constexpr uint32_t pcMemorySize = 0x110000;
+extern uint8_t pcMemory[pcMemorySize];
+void PcWriteMemory(uint32_t physical, const void* source, uint32_t count);
+uint8_t PcReadByte(uint32_t physical);
+
+// DOS paragraph allocator over the free conventional memory, first fit: a block allocated
+// while another is held lands behind it. Returns false when no gap is big enough.
+constexpr uint16_t dosArenaFirstDefault = 0x1234;  // first free paragraph after the program
+constexpr uint16_t dosArenaEnd = 0xA000;           // end of conventional memory (exclusive)
+void DosResetArena(uint16_t firstSegment = dosArenaFirstDefault);
+bool DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& selector);
+bool DosFree(uint16_t selector);
+int DosBlocksHeld();
+
+// ---- Port bus ---------------------------------------------------------------------------
+using PortReader = uint8_t (*)(uint16_t port);
+using PortWriter = void (*)(uint16_t port, uint8_t value);
+void PcMapPorts(uint16_t first, uint16_t last, PortReader reader, PortWriter writer);
+void PcUnmapPorts(uint16_t first, uint16_t last);
+void PcPortOut(uint16_t port, uint8_t value);
+uint8_t PcPortIn(uint16_t port);  // unmapped ports read FFh
+
+// ---- Display: VESA window and video memory ----------------------------------------------
+constexpr uint32_t videoMemorySize = 4 * 65536;  // the 256000 visible bytes plus bank slack
+extern uint8_t videoMemory[videoMemorySize];
+extern uint16_t videoMode;   // 3 = 80x25 text, 0x100 = 640x400x256
+extern uint16_t videoBank;   // position of window A in 64 KiB steps
+extern std::mutex pcDisplayLock;  // held while video memory or the DAC change
+void PcVideoBios(uint16_t ax, uint16_t bx, uint16_t dx);  // interrupt 10h, AX/BX/DX in
+
+// ---- VGA DAC and retrace ----------------------------------------------------------------
+extern uint8_t dacTable[256][3];  // what the display shows, 6-bit components 0..63
+bool PcRetraceActive(PcTime t);
+PcTime PcNextRetraceEdge(PcTime t);  // next start or end of a vertical retrace after t
+// Screen as seen: video memory through the DAC, 640x400, 8-bit RGB with v*255/63 rounded.
+void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: 256000 bytes
+uint8_t DacToByte(uint8_t v);
+
+// ---- Keyboard ---------------------------------------------------------------------------
+extern std::atomic<uint8_t> keyboardScanCode;  // last make or break code delivered
+extern std::atomic<int> keyboardTypeAhead;     // characters waiting in the DOS buffer
+extern uint8_t (*keyboardFilter)(uint8_t scanCode);  // host override of port 60h, or null
+void PcKeyEvent(uint8_t scanCode, bool producesCharacter);
+void PcDosFlushAndRead();  // DOS 0Ch/06h: empty the type-ahead buffer, read without waiting
+
+// ---- Interval timer and interrupts -------------------------------------------------------
+struct PitChannel0 {
+  uint32_t divisor;   // 1..65536 (a programmed 0 means 65536)
+  std::atomic<PcTime> nextTick;  // machine time of the next output pulse
+  uint8_t mode;       // last control byte
+  bool highNext;      // lo/hi write sequence: next byte is the high byte
+  uint8_t lowByte;    // low byte waiting for its high byte
+};
+extern PitChannel0 pit;
+using InterruptHandler = void (*)();
+struct PcVector {
+  InterruptHandler handler;  // null: the BIOS's handler that only returns
+  uint16_t selector;
+};
+extern PcVector interruptVectors[256];
+extern void (*pcAfterTick)();  // host observer, run after each delivered timer tick
+void PcMaskInterrupts();       // CLI from the program; ticks wait until PcUnmaskInterrupts
+void PcUnmaskInterrupts();
+bool PcInInterrupt();
+// Delivers every timer tick due at or before t (headless hosts advance time with this).
+void PcRunTicksUntil(PcTime t);
+// Real-time hosts: deliver one tick now if one is due; returns whether it did.
+bool PcDeliverDueTick(PcTime now);
+
+// ---- DOS time of day ----------------------------------------------------------------------
+void PcTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths);
+
+// Everything above back to power-on state (tests and repeated runs); each device maps its
+// ports again. The sound devices hook in through pcResetExtra.
+void PcReset();
+void PcResetVga();
+void PcResetKeyboard();
+void PcResetPit();
+extern void (*pcResetExtra)();

@@ -1,0 +1,58 @@
+// Machine services: the screen-sized buffers and palette, presentation through the VESA
+// window, the DAC, retrace, keyboard, timer hook and DOS memory. The only layer that touches
+// the virtual PC's ports and memory; it knows nothing of scenes.
+#pragma once
+
+#include <cstdint>
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 400;
+constexpr int screenBytes = screenWidth * screenHeight;  // 256000
+
+// Images of palette indices, row-major, 640 bytes a row, row 0 at the top; zero at start.
+extern uint8_t frameBuffer[screenBytes];  // what ShowFrame presents; every scene draws here
+extern uint8_t workBufferA[screenBytes];  // work image (textures, maps), reused by scenes
+extern uint8_t workBufferB[screenBytes];  // work image (glow layers, dissolves)
+extern uint8_t workBufferC[screenBytes];  // work image (height fields, scratch)
+extern uint8_t palette[256][3];           // RAM colour table, R G B each 0..63
+
+extern uint8_t tickBusy;  // re-entry flag of TickService, 0 or 1
+
+// Display.
+void SetGraphicsMode();
+void SetTextMode();
+void SetBank(uint16_t bank);
+void ShowFrame();
+void ShowImage(const uint8_t* image);
+
+// Palette.
+void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b);
+void SetDacEntry(int index, uint8_t r, uint8_t g, uint8_t b);
+void GetDacEntry(int index, uint8_t& r, uint8_t& g, uint8_t& b);
+
+// Timing and input.
+void WaitRetrace();
+void PollKeyboard();
+void SetTimerRate(uint16_t divisor);
+void DisableInterrupts();
+void EnableInterrupts();
+void IdleWait();  // body of every busy-wait: lets the tick in instead of burning the core
+
+struct IntVector {
+  void (*handler)();  // protected-mode entry point; null is the BIOS's do-nothing handler
+  uint16_t selector;
+};
+IntVector GetIntVector(uint8_t number);
+void SetIntVector(uint8_t number, IntVector vector);
+void TickHandler();
+void TickService();
+void HookTimer();    // keeps the old 1Ch vector, installs TickHandler, 50 Hz
+void UnhookTimer();  // 18.2 Hz, old vector back
+
+// DOS memory and ports.
+void AllocDosBlock(uint32_t size, uint16_t& segment, uint16_t& selector);
+void FreeDosBlock(uint16_t selector);
+void SplitDmaAddress(uint16_t segment, uint16_t offset, uint8_t& page, uint16_t& pageOffset);
+void CopyToDosMemory(uint16_t segment, uint16_t offset, const void* source, uint32_t count);
+void PortOut(uint16_t port, uint8_t value);
+uint8_t PortIn(uint16_t port);

@@ -1,0 +1,246 @@
+// Runtime services: the generator, rounding, reals, strings, command line, console text,
+// CPU flags and exit. Console text is code page 437 converted to UTF-8 for today's terminals,
+// with plain line feeds.
+#include "platform/runtime.h"
+
+#include <cfenv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "pc/pc.h"
+
+int32_t randSeed = 0;
+int32_t lastSeed = 0;
+bool reseedPending = true;
+bool randomizeFixed = false;
+int32_t randomizeSeed = 0;
+bool cpuHasMmx = false;
+bool cpuHas3D = false;
+
+ShortString MakeShortString(std::string_view text) {
+  ShortString s;
+  s.length = static_cast<uint8_t>(text.size() > 255 ? 255 : text.size());
+  std::memcpy(s.chars, text.data(), s.length);
+  return s;
+}
+
+std::string_view View(const ShortString& s) { return {s.chars, s.length}; }
+
+// ---- Random generator -----------------------------------------------------------------
+
+static void Reseed(int32_t s) {
+  randSeed = s % 1000003;  // remainder takes the sign of s
+  for (int i = 0; i < 4; ++i) Random(65000);
+}
+
+int32_t Random(int32_t n) {
+  if (reseedPending || randSeed != lastSeed) {
+    reseedPending = false;
+    lastSeed = randSeed;
+    Reseed(randSeed);
+  }
+  const uint32_t product = (static_cast<uint32_t>(randSeed) + 1u) * 998u;
+  randSeed = static_cast<int32_t>(product % 1000003u);
+  lastSeed = randSeed;
+  return n == 0 ? 0 : randSeed % n;
+}
+
+void Randomize() {
+  if (randomizeFixed) {
+    randSeed = randomizeSeed;
+    return;
+  }
+  uint8_t h, m, s, hs;
+  PcTimeOfDay(h, m, s, hs);
+  const uint32_t high = uint32_t{s} * 256u + hs;
+  const uint32_t low = uint32_t{h} * 256u + m;
+  randSeed = static_cast<int32_t>(high * 65536u + low);
+}
+
+void ResetRandom() {
+  randSeed = 0;
+  lastSeed = 0;
+  reseedPending = true;
+}
+
+// ---- Numbers ----------------------------------------------------------------------------
+
+int32_t RoundNearest(Real x) {
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  const long long r = std::llrint(x);
+  std::fesetround(saved);
+  return static_cast<int32_t>(r);
+}
+
+Real Sine(Real x) { return std::sin(x); }
+Real Cosine(Real x) { return std::cos(x); }
+Real SquareRoot(Real x) { return std::sqrt(x); }
+Real Pi() { return 3.14159265358979323846264338327950288L; }
+
+int32_t SquareInt(int32_t x) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(x));
+}
+
+int32_t AbsInt(int32_t x) {
+  return x < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(x)) : x;
+}
+
+void FillBytes(void* address, uint32_t count, uint8_t value) { std::memset(address, value, count); }
+
+ShortString SubString(const ShortString& s, int32_t index, int32_t count) {
+  if (index < 1) index = 1;
+  if (count < 0) count = 0;
+  if (index > s.length) return {};
+  const int32_t available = s.length - index + 1;
+  if (count > available) count = available;
+  return MakeShortString(std::string_view(s.chars + index - 1, static_cast<size_t>(count)));
+}
+
+// ---- Command line -----------------------------------------------------------------------
+
+static int argumentCount = 0;
+static const char* const* argumentValues = nullptr;
+
+void SetArguments(int count, const char* const* values) {
+  argumentCount = count;
+  argumentValues = values;
+}
+
+int ArgumentCount() { return argumentCount > 0 ? argumentCount - 1 : 0; }
+
+ShortString Argument(int k) {
+  if (k < 0 || k > ArgumentCount() || argumentValues == nullptr) return {};
+  return MakeShortString(argumentValues[k]);
+}
+
+// ---- Console text -----------------------------------------------------------------------
+
+static void StdoutSink(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+ConsoleSink consoleSink = StdoutSink;
+static std::string consoleBuffer;
+
+std::string Cp437ToUtf8(std::string_view cp437) {
+  std::string out;
+  for (const char ch : cp437) {
+    const auto c = static_cast<uint8_t>(ch);
+    if (c == 0x05) out += "\u2663";
+    else if (c == 0xFE) out += "\u25A0";
+    else if (c == '\n' || (c >= 0x20 && c < 0x7F)) out += ch;
+    else out += "\uFFFD";
+  }
+  return out;
+}
+
+static void Pad(int width, size_t length) {
+  for (size_t i = length; static_cast<int>(i) < width; ++i) consoleBuffer += ' ';
+}
+
+void WriteText(std::string_view s, int width) {
+  Pad(width, s.size());
+  consoleBuffer.append(s);
+}
+
+void WriteChar(char c) { consoleBuffer += c; }
+
+void WriteInt(int32_t value, int width) {
+  const std::string digits = std::to_string(value);
+  WriteText(digits, width);
+}
+
+void WriteReal(Real value, int width, int decimals) {
+  std::string text;
+  if (value < 0) text += '-', value = -value;
+  Real scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const Real scaled = value * scale + 0.5L;  // half up at the last kept decimal
+  if (!(scaled < 1.8e19L)) {
+    text += "Inf";
+  } else {
+    const auto n = static_cast<unsigned long long>(scaled);
+    const auto whole = static_cast<unsigned long long>(n / static_cast<unsigned long long>(scale));
+    std::string fraction = std::to_string(n % static_cast<unsigned long long>(scale));
+    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    text += std::to_string(whole);
+    if (decimals > 0) text += '.' + fraction;
+  }
+  WriteText(text, width);
+}
+
+void WriteLine() {
+  consoleBuffer += '\n';
+  FlushOutput();
+}
+
+static bool consoleAtLineStart = true;
+
+void FlushOutput() {
+  if (consoleBuffer.empty()) return;
+  consoleAtLineStart = consoleBuffer.back() == '\n';
+  consoleSink(Cp437ToUtf8(consoleBuffer));
+  consoleBuffer.clear();
+}
+
+// A DOS mode switch clears the screen; a terminal keeps its scroll-back, so the text that
+// follows at least starts a new line.
+void ConsoleNewScreen() {
+  FlushOutput();
+  if (!consoleAtLineStart) WriteLine();
+}
+
+// ---- CPU flags, fatal errors, exit --------------------------------------------------------
+
+static void ReadCpuFlags() {
+  cpuHasMmx = false;
+  cpuHas3D = false;
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a, b, c, d;
+  if (__get_cpuid(1, &a, &b, &c, &d)) cpuHasMmx = (d >> 23) & 1u;
+  if (cpuHasMmx) {
+    // No check of the highest extended function, as the flag was always read.
+    __cpuid(0x80000001u, a, b, c, d);
+    cpuHas3D = (d >> 31) & 1u;
+  }
+#endif
+}
+
+[[noreturn]] void RunTimeError(int number, uintptr_t address) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Run time error  %d at 0x%08X\n", number,
+                static_cast<unsigned>(address & 0xFFFFFFFFu));
+  FlushOutput();
+  consoleSink(line);
+  std::_Exit(number);
+}
+
+static void OnArithmeticFault(int, siginfo_t* info, void*) {
+  RunTimeError(200, reinterpret_cast<uintptr_t>(info->si_addr));
+}
+
+void InitRuntime() {
+  // Round to nearest. The FPU exceptions stay masked here: a trap would end the show, and the
+  // show's arithmetic never raises them.
+  std::fesetround(FE_TONEAREST);
+  ReadCpuFlags();
+  struct sigaction action {};
+  action.sa_sigaction = OnArithmeticFault;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+}
+
+void Terminate(int exitCode) {
+  FlushOutput();
+  std::exit(exitCode);
+}

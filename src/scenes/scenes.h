@@ -1,0 +1,34 @@
+// The six scenes as the timeline sees them: a set-up run before the cue, and per frame a
+// drawing step, a presentation step and the extras that follow presentation.
+#pragma once
+
+// Scene 1, the title. Prepared by the start-up while the clocks run.
+void PrepareTitle();         // relief texture, title palette, cleared frame, glowing text
+void ResetTitleAnimation();  // animation state back to its first frame
+void DrawTitleFrame();       // one frame into frameBuffer (pacing and ShowFrame by the timeline)
+
+// Scene 2, the flight through the stone circle.
+void SetupScene2();
+void DrawScene2Frame();
+void PresentScene2();  // ShowFrame, or nothing during the closing passes
+void AfterScene2Frame();
+
+// Scene 3, the flight past the lettering.
+void SetupScene3();
+void DrawScene3Frame();
+void PresentScene3();  // ShowFrame, or ShowImage(workBufferB) on dissolve frames
+void AfterScene3Frame();
+
+// Scene 4, the four-object flight into the picture.
+void PictureTransition();  // runs before showPhase becomes 4
+void SetupScene4();
+void DrawScene4Frame();
+void AfterScene4Frame();
+extern bool scene4EndMark;  // set by the frame whose drawing first saw sceneClock above 2500
+
+// Scene 5, the melting picture: ShowImage(workBufferA), frames not counted.
+void DrawScene5Frame();
+
+// Scene 6, the greetings in the plasma band.
+void SetupScene6();
+void DrawScene6Frame();

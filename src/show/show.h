@@ -1,0 +1,33 @@
+// Show control state: the clocks, the running scene, the frame count and the flags that the
+// start-up, the timeline and the tick share; the tables built at launch.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Written by the tick, read by busy-waits in the main flow: atomic so every read is fresh.
+extern std::atomic<int32_t> showClock;   // ticks since the show began; zeroed once, before the title
+extern std::atomic<int32_t> sceneClock;  // ticks since the running scene began
+extern std::atomic<uint8_t> musicOn;     // 0 until the show starts with sound; never cleared
+
+extern int32_t lastFrameTick;  // sceneClock at the previous title frame (title pacing)
+extern int32_t framesShown;    // frame-loop passes counted for the closing report
+extern uint8_t showPhase;      // running scene 1..6; 0 during start-up
+extern bool escPressed;        // set or cleared by every PollKeyboard
+
+extern uint8_t sinTab[256];  // RoundNearest((sin(i*2pi/256) + 1) * 127), 0..254
+extern uint8_t cosTab[256];  // the same with cosine
+
+void BuildSinCosTables();
+
+// The whole program as the show defines it: start-up text, probes, the six scenes, shutdown
+// text. The command line comes from SetArguments. Returns the exit status (0).
+int RunProgram();
+void RunTimeline();
+
+// Back to the state of a freshly loaded program (tests run several shows in one process).
+void ResetShowState();
+
+// Scene block table, for hosts that report per scene.
+constexpr int sceneCount = 6;
+extern const char* const sceneNames[sceneCount + 1];  // index by showPhase; 0 is start-up

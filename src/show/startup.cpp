@@ -1,0 +1,137 @@
+// Program entry and exit as the show defines them: banner and probes in text mode, the
+// command line, the song, the shared tables, the timer hook and the graphics mode; after the
+// timeline, the way back to text mode with the closing lines and the frame rate.
+#include <string>
+
+#include "effects2d/effects2d.h"
+#include "engine3d/engine3d.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "scenes/scenes.h"
+#include "show/show.h"
+#include "sound/sound.h"
+
+std::atomic<uint8_t> musicOn{0};
+
+namespace {
+constexpr char club = '\x05';
+constexpr char square = '\xFE';
+
+const char* StatusWord(bool found) { return found ? "founded" : "not detected"; }
+
+// "<lead><square> <label><dots> <status>": the status words start in one column (54).
+void WriteProbeLine(const std::string& lead, const char* label, int dots, bool found) {
+  std::string line = lead;
+  line += square;
+  line += ' ';
+  line += label;
+  line.append(static_cast<size_t>(dots), '.');
+  line += ' ';
+  WriteText(line);
+  WriteText(StatusWord(found));
+  WriteLine();
+}
+
+void ReadCommandLine() {
+  if (ArgumentCount() < 1) return;
+  const ShortString arg = Argument(1);
+  int position = 0;
+  if (arg.length > 0 && arg.chars[0] == '-') position = 1;
+  if (position >= arg.length) return;
+  const char c = arg.chars[position];
+  if (c < '0' || c > '9') return;
+  if (c == '0') {
+    soundEnabled = false;
+    WriteText(std::string(14, ' ') + "! Sound disabled !");
+    WriteLine();
+  } else {
+    dmaChannel = static_cast<uint16_t>(c - '0');
+    WriteText(std::string(14, ' ') + square + " DMA set to ");
+    WriteInt(dmaChannel, 0);
+    WriteLine();
+  }
+}
+
+void WriteBanner() {
+  WriteText(std::string(1, club) + " QUELBY NIMBU PRESENTS");
+  WriteLine();
+  WriteText(std::string(1, club) + " 64k introduction for KORVALT'00");
+  WriteLine();
+  WriteText(std::string(1, club) + " The T-A-V-O");
+  WriteLine();
+  WriteProbeLine(std::string(1, club) + " searching.. ", "MMX technology", 23, cpuHasMmx);
+  WriteProbeLine(std::string(14, ' '), "cpu with 3D support", 18, cpuHas3D);
+}
+
+void StartSound() {
+  AllocateDmaBuffer();
+  ArmCard();
+  SpeakerOn();
+  WriteText(std::string(1, club) + " loading audio..");
+  FlushOutput();
+  RenderMusic();
+  WriteText("done.");
+  WriteLine();
+}
+
+void Shutdown() {
+  UnhookTimer();  // 18.2 Hz again, then the old vector: both clocks stop here
+  SetTextMode();
+  WriteText(std::string(1, club) + " The T-A-V-O ends now...");
+  WriteLine();
+  WriteText(std::string(1, club) + " Average framerate : ");
+  const Real seconds = static_cast<Real>(showClock.load()) / 50;
+  WriteReal(static_cast<Real>(framesShown) / seconds, 3, 2);
+  WriteText(" frames per second");
+  WriteLine();
+  WriteText(std::string(1, club) + " Thanx for watching...");
+  WriteLine();
+  if (soundEnabled) ShutdownCard();
+}
+}  // namespace
+
+int RunProgram() {
+  InitRuntime();
+  WriteBanner();
+  soundEnabled = ProbeCard();
+  WriteProbeLine(std::string(14, ' '), "Sound Blaster compatible soundcard", 3, soundEnabled);
+  ReadCommandLine();
+  if (soundEnabled) StartSound();
+  WriteText(std::string(1, club) + " launching..");
+  FlushOutput();
+  BuildFlareSprite();
+  BuildParticleRings();
+  Randomize();
+  escPressed = false;
+  musicOn = 0;
+  showPhase = 0;
+  framesShown = 0;
+  HookTimer();
+  BuildSinCosTables();
+  BuildGreetingImages();
+  lightLength = 1.593737745050923;
+  SetGraphicsMode();
+  showPhase = 1;
+  PrepareTitle();
+  ResetTitleAnimation();
+  showClock = 0;
+  lastFrameTick = 0;
+  sceneClock = 0;
+  if (soundEnabled) musicOn = 1;
+  RunTimeline();
+  Shutdown();
+  return 0;
+}
+
+void ResetShowState() {
+  showClock = 0;
+  sceneClock = 0;
+  musicOn = 0;
+  lastFrameTick = 0;
+  framesShown = 0;
+  showPhase = 0;
+  escPressed = false;
+  tickBusy = 0;
+  ResetRandom();
+  ResetSoundState();
+}
