@@ -1,0 +1,116 @@
+// Shared test helpers: a fresh headless machine, a whole headless show, captured console
+// text, and golden-image comparison (a missing reference is written and the test fails; a
+// mismatch writes the actual image beside it as NAME.actual.png for review).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <png.h>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "show/show.h"
+
+namespace test_support {
+
+inline std::string& CapturedText() {
+  static std::string text;
+  return text;
+}
+inline void CaptureSink(std::string_view utf8) { CapturedText().append(utf8); }
+
+// Power-on machine on the headless host, show state as freshly loaded, console captured.
+inline void FreshMachine(int fps = 50) {
+  AttachHeadlessHost(fps);
+  PcReset();
+  ResetShowState();
+  CapturedText().clear();
+  consoleSink = CaptureSink;
+}
+
+// Runs the whole program headless, as `tavo --headless --seed SEED [extra options] [args]`.
+// Returns the exit status; the console text is in CapturedText().
+inline int RunShow(std::vector<std::string> arguments) {
+  FreshMachine();
+  static PortOptions options;  // observers keep a pointer to it
+  options = PortOptions{};
+  std::vector<const char*> argv{"tavo", "--headless"};
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  std::string error;
+  if (!ParsePortOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  static std::vector<const char*> showArgv;
+  showArgv.clear();
+  for (const std::string& a : options.showArguments) showArgv.push_back(a.c_str());
+  SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
+  randomizeFixed = options.seedGiven;
+  randomizeSeed = options.seed;
+  return RunHeadless(options);
+}
+
+inline bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels,
+                           std::vector<uint8_t>& rgb, int& width, int& height) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_get_PLTE(png, info, &colours, &count);
+  rgb.clear();
+  for (int i = 0; i < count; ++i) rgb.insert(rgb.end(), {colours[i].red, colours[i].green, colours[i].blue});
+  pixels.assign(static_cast<size_t>(width * height), 0);
+  for (int y = 0; y < height; ++y) png_read_row(png, pixels.data() + y * width, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return true;
+}
+
+// Compares a 640x400 image (indices plus 256 RGB entries, 8-bit) with tests/golden/NAME.png.
+inline void ExpectMatchesGolden(const std::string& name, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
+  const std::string path = std::string(TAVO_GOLDEN_DIR) + "/" + name + ".png";
+  std::vector<uint8_t> goldPixels, goldRgb;
+  int w = 0, h = 0;
+  std::string error;
+  if (!ReadIndexedPng(path, goldPixels, goldRgb, w, h)) {
+    WriteIndexedPng(path, pixels, rgb, error);
+    ADD_FAILURE() << "no reference image; wrote " << path << " for review";
+    return;
+  }
+  int differing = 0;
+  bool sameSize = w == 640 && h == 400 && goldRgb.size() == 768;
+  for (int i = 0; sameSize && i < 256000; ++i) {
+    const uint8_t a = pixels[i], b = goldPixels[static_cast<size_t>(i)];
+    for (int c = 0; c < 3; ++c) differing += rgb[a][c] != goldRgb[static_cast<size_t>(b * 3 + c)] ? 1 : 0;
+  }
+  if (!sameSize || differing != 0) {
+    const std::string actual = std::string(TAVO_GOLDEN_DIR) + "/" + name + ".actual.png";
+    WriteIndexedPng(actual, pixels, rgb, error);
+    ADD_FAILURE() << name << ": " << differing << " colour components differ; actual image in " << actual;
+  }
+}
+
+// The screen as seen right now (video memory through the DAC) against a golden image.
+inline void ExpectScreenMatchesGolden(const std::string& name) {
+  static uint8_t pixels[256000];
+  uint8_t rgb[256][3];
+  PcSnapshotIndexed(pixels, rgb);
+  ExpectMatchesGolden(name, pixels, rgb);
+}
+
+}  // namespace test_support
