@@ -6,6 +6,31 @@
 #include "host/sdl_host.h"
 #include "platform/runtime.h"
 
+namespace {
+// Where no display exists, a plain `tavo` makes the video it cannot show.
+int RenderInstead(PortOptions& options, const std::string& reason) {
+  const bool windowAsked = options.fullscreen || options.scale != 0 || options.integerScaling ||
+                           options.aspect != PictureAspect::fourByThree;
+  if (windowAsked) {
+    std::fprintf(stderr, "tavo: %s; use --headless or --capture FILE\n", reason.c_str());
+    return 1;
+  }
+  options.capturePath = "tavo.mp4";
+  std::string error;
+  if (!CheckWritable(options.capturePath, error, "capture")) {
+    std::fprintf(stderr, "tavo: %s; cannot render to tavo.mp4 instead: %s\n", reason.c_str(), error.c_str());
+    return 1;
+  }
+  if (FindOnPath("ffmpeg").empty()) {
+    std::fprintf(stderr, "tavo: %s; rendering to tavo.mp4 instead needs the ffmpeg program, which is not "
+                         "on the PATH (Debian or Ubuntu: sudo apt-get install ffmpeg)\n", reason.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "tavo: %s; rendering the show to tavo.mp4 instead\n", reason.c_str());
+  return RunCapture(options);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   PortOptions options;
   std::string error;
@@ -26,7 +51,16 @@ int main(int argc, char** argv) {
   SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
   randomizeFixed = options.seedGiven;
   randomizeSeed = options.seed;
-  const int status = options.headless ? RunHeadless(options) : RunWindowed(options);
+  int status = 0;
+  if (!options.capturePath.empty()) {
+    status = RunCapture(options);
+  } else if (options.headless) {
+    status = RunHeadless(options);
+  } else {
+    std::string noDisplay;
+    status = RunWindowed(options, noDisplay);
+    if (!noDisplay.empty()) status = RenderInstead(options, noDisplay);
+  }
   FlushOutput();
   return status;
 }

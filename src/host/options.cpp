@@ -31,8 +31,12 @@ const char* UsageText() {
          "  --fps N              frame slots per second (default 50; 0 = no frame pacing)\n"
          "  --stop-at TICK       hold Esc from show tick TICK on\n"
          "  --screenshot TICK:FILE  write the screen as a PNG when the show clock reaches TICK\n"
+         "  --capture FILE       render the show to a video file (.mp4, .mkv or .webm) with ffmpeg\n"
+         "  --capture-size WxH   size of the captured video (default 1280x960)\n"
          "  --fullscreen         start in fullscreen\n"
          "  --scale N            window of 640*N x 480*N pixels (default 1280x960)\n"
+         "  --aspect A           4:3 (default), square (square pixels, 16:10) or stretch\n"
+         "  --integer-scaling    window: whole multiples of the picture's rows only\n"
          "  --help, --version\n"
          "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -56,7 +60,8 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       name = arg.substr(0, eq), value = arg.substr(eq + 1), hasValue = true;
     }
     const bool takesValue = name == "--seed" || name == "--fps" || name == "--stop-at" ||
-                            name == "--screenshot" || name == "--scale";
+                            name == "--screenshot" || name == "--scale" ||
+                            name == "--capture" || name == "--capture-size" || name == "--aspect";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         error = name + " needs a value";
@@ -74,6 +79,33 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       options.benchmark = options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
+    } else if (name == "--integer-scaling") {
+      options.integerScaling = true;
+    } else if (name == "--aspect") {
+      if (value == "4:3") options.aspect = PictureAspect::fourByThree;
+      else if (value == "square") options.aspect = PictureAspect::square;
+      else if (value == "stretch") options.aspect = PictureAspect::stretch;
+      else {
+        error = "--aspect needs 4:3, square or stretch, not '" + value + "'";
+        return false;
+      }
+    } else if (name == "--capture") {
+      CaptureFormat format{};
+      if (value.empty() || !CaptureFormatOf(value, format)) {
+        error = "--capture needs a file name ending in .mp4, .mkv or .webm, not '" + value + "'";
+        return false;
+      }
+      if (!CheckWritable(value, error, "capture")) return false;
+      options.capturePath = value;
+    } else if (name == "--capture-size") {
+      const size_t x = value.find('x');
+      long long h = 0;
+      if (x == std::string::npos || !ParseInt(value.substr(0, x), 16, 7680, n) ||
+          !ParseInt(value.substr(x + 1), 16, 4320, h) || n % 2 != 0 || h % 2 != 0) {
+        error = "--capture-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not '" + value + "'";
+        return false;
+      }
+      options.captureWidth = static_cast<int>(n), options.captureHeight = static_cast<int>(h);
     } else if (name == "--help") {
       options.help = true;
     } else if (name == "--version") {
@@ -116,6 +148,14 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       error = "unknown option " + name + " (try --help)";
       return false;
     }
+  }
+  if (!options.capturePath.empty() && options.fps == 0) {
+    error = "--capture needs frame slots: --fps from 1 to 1000";
+    return false;
+  }
+  if (!options.capturePath.empty() && options.benchmark) {
+    error = "--capture and --benchmark cannot be combined";
+    return false;
   }
   return true;
 }

@@ -8,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -24,6 +26,9 @@ std::condition_variable wake;  // notified after every tick
 std::atomic<bool> stopTicks{false};
 std::atomic<bool> showDone{false};
 std::atomic<bool> closing{false};
+volatile std::sig_atomic_t interruptedByUser = 0;  // Ctrl-C in the terminal
+
+void OnInterrupt(int) { interruptedByUser = 1; }
 
 PcTime RealNow() {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - machineStart);
@@ -93,6 +98,8 @@ uint8_t ScanCodeOf(SDL_Scancode key) {
 }
 
 struct Display {
+  PictureAspect aspect = PictureAspect::fourByThree;
+  bool integerScaling = false;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* source = nullptr;    // 640x400, nearest
@@ -100,9 +107,11 @@ struct Display {
   int enlargedW = 0, enlargedH = 0;
 };
 
+bool Fullscreen(const Display& d) { return SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN; }
+
 void ToggleFullscreen(Display& d) {
-  const bool full = SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(d.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(d.window, Fullscreen(d) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(Fullscreen(d) ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void HandleKey(Display& d, const SDL_KeyboardEvent& e) {
@@ -116,14 +125,6 @@ void HandleKey(Display& d, const SDL_KeyboardEvent& e) {
   if (code == 0 || closing.load()) return;
   if (e.type == SDL_KEYDOWN) PcKeyEvent(code, key != SDL_SCANCODE_LSHIFT && key != SDL_SCANCODE_RSHIFT);
   else PcKeyEvent(static_cast<uint8_t>(code | 0x80), false);
-}
-
-// The 640x400 picture fills a 4:3 rectangle, letterboxed in the window.
-SDL_Rect PictureRect(int w, int h) {
-  SDL_Rect r{0, 0, w, h};
-  if (w * 3 > h * 4) r.w = h * 4 / 3, r.x = (w - r.w) / 2;
-  else r.h = w * 3 / 4, r.y = (h - r.h) / 2;
-  return r;
 }
 
 void DrawScreen(Display& d) {
@@ -144,7 +145,8 @@ void DrawScreen(Display& d) {
   }
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(d.renderer, &w, &h);
-  const SDL_Rect rect = PictureRect(w, h);
+  const PictureRect fit = FitPicture(w, h, d.aspect, d.integerScaling);
+  const SDL_Rect rect{fit.x, fit.y, fit.w, fit.h};
   const int fx = (rect.w + 639) / 640, fy = (rect.h + 399) / 400;
   if (!d.enlarged || d.enlargedW != 640 * fx || d.enlargedH != 400 * fy) {
     if (d.enlarged) SDL_DestroyTexture(d.enlarged);
@@ -165,15 +167,27 @@ void DrawScreen(Display& d) {
   SDL_RenderPresent(d.renderer);
 }
 
-bool OpenDisplay(Display& d, const PortOptions& options, std::string& error) {
+bool Unset(const char* name) {
+  const char* v = std::getenv(name);
+  return !v || !*v;
+}
+
+// False with noDisplay set where there is nothing to show a window on, or with error set
+// where a window could not be made.
+bool OpenDisplay(Display& d, const PortOptions& options, std::string& error, std::string& noDisplay) {
+  d.aspect = options.aspect, d.integerScaling = options.integerScaling;
+  if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+    noDisplay = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is ours: it ends the show properly
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("no display available (") + SDL_GetError() + "); use --headless";
+    noDisplay = std::string("no display (") + SDL_GetError() + ")";
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-    error = "no display available (video driver '" + std::string(driver ? driver : "none") +
-            "'); use --headless";
+    noDisplay = "no display (SDL's video driver is '" + std::string(driver ? driver : "none") + "')";
     return false;
   }
   const int w = options.scale ? 640 * options.scale : 1280;
@@ -181,7 +195,10 @@ bool OpenDisplay(Display& d, const PortOptions& options, std::string& error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   d.window = SDL_CreateWindow("tavo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-  if (d.window) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (d.window)
+    d.renderer = SDL_CreateRenderer(d.window, -1,
+                                    SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (d.window && !d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
   if (d.renderer) {
     d.source = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 640, 400);
     if (d.source) SDL_SetTextureScaleMode(d.source, SDL_ScaleModeNearest);
@@ -202,21 +219,34 @@ void CloseDisplay(Display& d) {
   SDL_Quit();
 }
 
+void HandleEvent(Display& d, const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    closing = true;
+    keyboardScanCode.store(0x01);  // closing the window acts as Esc, held
+  } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+    HandleKey(d, e.key);
+  } else if (e.type == SDL_WINDOWEVENT) {
+    SDL_ShowCursor(Fullscreen(d) ? SDL_DISABLE : SDL_ENABLE);  // the window manager may switch it
+  }
+}
+
 // Events and refreshes until the show thread is done; the loop keeps the virtual display's
-// refresh rate when vsync does not block.
+// refresh rate when vsync does not block. A minimised window only waits for events.
 void EventLoop(Display& d) {
   const auto period = std::chrono::microseconds(14268);  // 70.086 Hz
   auto next = Clock::now();
   while (!showDone.load()) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT) {
-        closing = true;
-        keyboardScanCode.store(0x01);  // closing the window acts as Esc, held
-      } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-        HandleKey(d, e.key);
-      }
+    if (interruptedByUser && !closing.load()) {
+      closing = true;
+      keyboardScanCode.store(0x01);
     }
+    SDL_Event e;
+    if (SDL_GetWindowFlags(d.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+      if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(d, e);
+      next = Clock::now();
+      continue;
+    }
+    while (SDL_PollEvent(&e)) HandleEvent(d, e);
     DrawScreen(d);
     next += period;
     const auto now = Clock::now();
@@ -226,14 +256,18 @@ void EventLoop(Display& d) {
 }
 }  // namespace
 
-int RunWindowed(PortOptions& options) {
+int RunWindowed(PortOptions& options, std::string& noDisplay) {
   Display display;
   std::string error;
-  if (!OpenDisplay(display, options, error)) {
-    std::fprintf(stderr, "tavo: %s\n", error.c_str());
+  if (!OpenDisplay(display, options, error, noDisplay)) {
+    if (noDisplay.empty()) std::fprintf(stderr, "tavo: %s\n", error.c_str());
     CloseDisplay(display);
     return 1;
   }
+  struct sigaction onInterrupt {}, keptInterrupt{};
+  onInterrupt.sa_handler = OnInterrupt;
+  sigemptyset(&onInterrupt.sa_mask);
+  sigaction(SIGINT, &onInterrupt, &keptInterrupt);
   machineStart = Clock::now();
   slotsPerSecond = options.fps;
   pcHost = {RealNow, RealIdle, RealPresentWait, NoCost};
@@ -251,5 +285,6 @@ int RunWindowed(PortOptions& options) {
   stopTicks = true;
   ticks.join();
   CloseDisplay(display);
-  return status;
+  sigaction(SIGINT, &keptInterrupt, nullptr);
+  return interruptedByUser ? 130 : status;
 }

@@ -3,4 +3,5 @@
 
 #include "host/host.h"
 
-int RunWindowed(PortOptions& options);
+// noDisplay is set (and nothing shown) where no display exists; the caller may render instead.
+int RunWindowed(PortOptions& options, std::string& noDisplay);

@@ -1,6 +1,8 @@
 // What every host does for the port's options: Esc held from a show tick on, screenshots of
 // the screen as seen (video memory through the DAC) when the show clock reaches a tick.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <png.h>
 #include <unistd.h>
@@ -34,11 +36,11 @@ void InstallSessionObservers(PortOptions& options) {
   pcAfterTick = options.screenshots.empty() ? nullptr : TakeDueScreenshots;
 }
 
-bool CheckWritable(const std::string& path, std::string& error) {
+bool CheckWritable(const std::string& path, std::string& error, const char* what) {
   const bool existed = access(path.c_str(), F_OK) == 0;
   FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) {
-    error = "cannot write screenshot file '" + path + "'";
+    error = std::string("cannot write ") + what + " file '" + path + "' (" + std::strerror(errno) + ")";
     return false;
   }
   std::fclose(f);

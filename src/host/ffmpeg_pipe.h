@@ -1,0 +1,49 @@
+// The ffmpeg child of a capture: its pipes, its process and the tail of its error output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host.h"
+
+// One input of ffmpeg, written by its own thread: ffmpeg reads its inputs in its own order
+// (all of one while it probes), so the show must never wait on one pipe while ffmpeg waits on
+// the other. Only the limit bounds what is held.
+struct FfmpegInput {
+  int fd = -1;
+  size_t limit = 0;                 // chunks queued at most before Send waits
+  std::thread writer;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::vector<uint8_t>> pending;
+  std::vector<std::vector<uint8_t>> spare;  // written chunks, kept for reuse
+  bool closing = false;
+};
+
+struct FfmpegPipe {
+  pid_t pid = -1;
+  FfmpegInput video;       // its standard input: raw RGB frames
+  FfmpegInput audio;       // its descriptor 3: unsigned 8-bit mono samples
+  int errorFd = -1;        // its standard error, read by reader
+  std::atomic<bool> failed{false};  // a write found the pipe closed: ffmpeg stopped early
+  std::thread reader;
+  std::mutex tailLock;
+  std::string errorTail;   // the last few kilobytes of its error output
+};
+
+// Spawns program (found on the PATH beforehand) with args; false with a line in error.
+bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<std::string>& args,
+                 std::string& error);
+// Queues a copy of the bytes for the input; false once ffmpeg has gone.
+bool Send(FfmpegPipe& p, FfmpegInput& input, const uint8_t* data, size_t bytes);
+// Closes the inputs, waits for ffmpeg to finish the file; its exit status (128+n if killed).
+int FinishFfmpeg(FfmpegPipe& p);
+// Its last error lines joined with " | ".
+std::string FfmpegLastLines(FfmpegPipe& p, int lines);
