@@ -157,9 +157,12 @@ TEST(GreetingsPlasma, RefractionNeedsBothSlopesAndSweepsInPlace) {
       // Bottom-right: both slopes -19, its source left and above, untouched by the canvas.
       {"block bottom-right", {{120, 200, 20}, {120, 201, 20}, {121, 200, 20}, {121, 201, 20}},
        121, 201, static_cast<uint8_t>(pattern(102, 182) - 20), 19},
-      // Reads its source after that source's own refraction: (149, 299) took (151, 301) - 1.
+      // The source above-left, (149, 299), already took (151, 301) - 1.
       {"source already refracted", {{149, 299, 1}, {150, 299, 2}, {149, 300, 2}, {150, 300, 1}},
        150, 300, static_cast<uint8_t>(pattern(151, 301) - 2), 0},
+      // Column by column: the source below-left, (151, 299), already took (150, 300) - 1.
+      {"source below-left already refracted", {{150, 299, 2}, {151, 299, 1}, {150, 300, 1}, {151, 300, 1}},
+       150, 300, static_cast<uint8_t>(pattern(150, 300) - 2), 0},
       // Below 0 it wraps: a source of 5 minus 20.
       {"wraps", {{120, 153, 20}, {120, 154, 20}, {121, 153, 20}, {121, 154, 20}},
        120, 153, static_cast<uint8_t>(5 - 20), 19},
