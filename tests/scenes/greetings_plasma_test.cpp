@@ -22,6 +22,8 @@ void StartScene6() {
   Randomize();
   BuildSinCosTables();
   BuildGreetingImages();
+  greetingsShown = 0;  // the show never resets them; a test binary may run several scenes
+  greetingNext = 0;
   SetupScene6();
 }
 
