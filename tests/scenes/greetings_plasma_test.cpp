@@ -47,7 +47,7 @@ bool BordersBlack() {
   return true;
 }
 
-// The band as the plasma alone would draw it for the phases of the frame just drawn.
+// The band as the plasma alone draws it for the given phases; frame and phases are kept.
 std::vector<uint8_t> BarePlasma(int32_t p1, int32_t p2, uint8_t p3, uint8_t p4) {
   std::vector<uint8_t> saved(frameBuffer, frameBuffer + 256000);
   const int32_t q1 = plasmaPhase1, q2 = plasmaPhase2;
