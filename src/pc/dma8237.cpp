@@ -10,7 +10,8 @@
 // A device cycle reads the byte at page*65536 + current address, moves the address up (it
 // wraps inside the 64 KiB page, as the 8237 does) and counts down; the cycle after count 0
 // is the terminal count: the channel masks itself and stays idle until it is programmed again.
-// Power-on: all channels masked, flip-flop clear, registers 0.
+// Power-on: all channels masked, flip-flop clear, registers 0. Every register access first
+// runs dmaObserver, under pcSoundLock: the sound card plays up to now with the old registers.
 // Left out: the second controller (C0h-DFh, 16-bit channels 4-7), the command and status
 // registers, request, master clear and multi-mask ports, address decrement, auto-initialise,
 // write and verify transfers, and memory-to-memory moves.
@@ -44,6 +45,8 @@ uint16_t WithByte(uint16_t word, uint8_t value, bool high) {
 }
 
 void DmaWrite(uint16_t port, uint8_t value) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  if (dmaObserver) dmaObserver();
   if (port <= 0x07) {
     DmaChannelState& ch = dmaChannels[port >> 1];
     const bool high = StepFlipFlop();
@@ -61,14 +64,13 @@ void DmaWrite(uint16_t port, uint8_t value) {
     dmaFlipFlopHigh = false;
   } else if (const int c = PageChannel(port); c >= 0) {
     dmaChannels[c].page = value;
-  } else {
-    return;
   }
-  if (dmaObserver) dmaObserver();
 }
 
 uint8_t DmaRead(uint16_t port) {
   if (port > 0x07) return 0xFF;
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  if (dmaObserver) dmaObserver();
   const DmaChannelState& ch = dmaChannels[port >> 1];
   const uint16_t word = (port & 1) ? ch.currentCount : ch.currentAddress;
   return static_cast<uint8_t>(StepFlipFlop() ? word >> 8 : word & 0xFF);

@@ -119,13 +119,15 @@ struct DmaChannelState {
 };
 extern DmaChannelState dmaChannels[4];
 extern bool dmaFlipFlopHigh;   // next address/count byte is the high byte
-extern void (*dmaObserver)();  // run after every register write (the sound card listens)
+extern void (*dmaObserver)();  // run before every register access (the sound card catches up)
 // Whether the channel would answer a device's request for a memory-to-device byte now.
 bool DmaChannelReady(int channel);
 // One device cycle on the channel: false (nothing moved) unless it is ready.
 bool DmaFetch(int channel, uint8_t& value);
 
 // ---- Sound card (8-bit DSP) and its output stream ----------------------------------------
+extern std::recursive_mutex pcSoundLock;  // the card, the DMA controller and memory writes
+extern void (*pcMemoryObserver)();        // run before every memory write (the card catches up)
 constexpr uint32_t soundStreamSlots = 1u << 17;  // finished output samples kept (about 15 s)
 constexpr uint32_t soundStreamRate = 8547;       // output samples a second at time constant 139
 // Puts the card at base 220h, 240h, 260h or 280h (0: no card) now and at every PcReset.
@@ -136,7 +138,6 @@ struct SoundCardStatus {
   uint8_t timeConstant;
   uint32_t rate;            // output samples a second
   uint32_t blockRemaining;  // bytes the running output block still wants; 0 = no block
-  uint32_t queued;          // bytes fetched by DMA and not yet played
   bool commandPending;      // a command byte waits for its arguments
 };
 SoundCardStatus PcSoundCardStatus();

@@ -25,19 +25,23 @@
 // function of machine time with integer arithmetic only. An idle card or a silent speaker
 // gives 128. With one rate since time 0, video frame n of a capture at F frames a second gets
 // slots floor(n*R/F) .. floor((n+1)*R/F) - 1.
-// A block's bytes are read from the DMA channel at the moment it can supply them (a FIFO as
-// deep as the block): they play in the slots from that moment on, so memory the program writes
-// after the transfer has ended cannot reach them. Finished slots go into a ring of the last
-// soundStreamSlots samples; older ones read as 128, so a host that never reads (headless) holds
-// no growing buffer. Hosts read with SoundCardOutput from any thread.
+// The DSP takes one byte from the DMA channel for each slot it plays, in the slot's time. The
+// card is brought up to date (Commit) before anything that could change what it plays: its own
+// ports, the DMA controller's ports and every memory write (pcMemoryObserver); between those
+// nothing changes, so catching up late gives the bytes the slots would have had. Finished
+// slots go into a ring of the last soundStreamSlots samples; older ones read as 128, so a host
+// that never reads (headless) holds no growing buffer. Hosts read with SoundCardOutput from
+// any thread; pcSoundLock keeps the card, the DMA controller and memory writes in one order.
 // Left out: DSP version and other commands, 16-bit and auto-initialised DMA, the mixer, FM,
 // the card's interrupt (the show does not use it), the data-available port +0Eh.
 #include <mutex>
 
 #include "pc/pc.h"
 
+std::recursive_mutex pcSoundLock;
+void (*pcMemoryObserver)() = nullptr;
+
 namespace {
-constexpr uint32_t fifoBytes = 1u << 17;  // two whole 64 KiB blocks
 
 struct SoundCard {
   uint16_t base;           // 0: no card on the bus
@@ -54,14 +58,11 @@ struct SoundCard {
   PcTime rateTime;
   uint64_t rateSlot;
   uint64_t finished;       // slots committed to the ring
-  uint32_t fifoHead, fifoCount;  // fetched bytes waiting for their slots, from slot `finished`
 };
 
 SoundCard card = {};
 uint16_t placedBase = 0x220;  // where PcReset puts the card; survives resets
-uint8_t fifo[fifoBytes];
 uint8_t ring[soundStreamSlots];
-std::mutex cardLock;  // the bus side and the hosts' readers
 
 uint32_t RateOf(uint8_t tc) { return 1000000u / (256u - tc); }
 
@@ -71,40 +72,34 @@ uint64_t SlotsAt(PcTime t) {
          static_cast<uint64_t>(static_cast<PcWide>(t - card.rateTime) * card.rate / pitInputHz);
 }
 
-// Commits every slot finished by t. No event before t can change them any more.
-void Commit(PcTime t) {
-  const uint64_t target = SlotsAt(t);
-  if (target <= card.finished) return;
-  if (target - card.finished > soundStreamSlots) {  // only the last ring's worth is kept
-    const uint64_t skipped = target - soundStreamSlots - card.finished;
-    const uint32_t drop = skipped < card.fifoCount ? static_cast<uint32_t>(skipped) : card.fifoCount;
-    card.fifoHead = (card.fifoHead + drop) % fifoBytes;
-    card.fifoCount -= drop;
-    card.finished = target - soundStreamSlots;
-  }
-  for (uint64_t k = card.finished; k < target; ++k) {
-    uint8_t v = 128;
-    if (card.fifoCount > 0) {
-      v = fifo[card.fifoHead];
-      card.fifoHead = (card.fifoHead + 1) % fifoBytes;
-      --card.fifoCount;
+// One byte for the running block from the first ready channel.
+bool FetchForBlock(uint8_t& value) {
+  if (card.blockRemaining == 0) return false;
+  for (int channel = 0; channel < 4; ++channel) {
+    if (DmaFetch(channel, value)) {
+      --card.blockRemaining;
+      return true;
     }
-    ring[k % soundStreamSlots] = card.speakerOn ? v : 128;
   }
-  card.finished = target;
+  return false;  // starved: silent until a channel is programmed again
 }
 
-// Lets the running block take what a ready channel offers.
-void Fetch() {
-  while (card.blockRemaining > 0 && card.fifoCount < fifoBytes) {
-    int channel = 0;
-    while (channel < 4 && !DmaChannelReady(channel)) ++channel;
-    uint8_t value = 0;
-    if (channel == 4 || !DmaFetch(channel, value)) return;
-    fifo[(card.fifoHead + card.fifoCount) % fifoBytes] = value;
-    ++card.fifoCount;
-    --card.blockRemaining;
+// Plays every slot finished by t. No event before t can change them any more.
+void Commit(PcTime t) {
+  const uint64_t target = SlotsAt(t);
+  const uint64_t keepFrom = target > soundStreamSlots ? target - soundStreamSlots : 0;
+  uint64_t k = card.finished;
+  while (k < target) {
+    uint8_t v = 128;
+    const bool fed = FetchForBlock(v);
+    if (!fed && k < keepFrom) {  // idle up to t: only the ring's worth needs writing
+      k = keepFrom;
+      continue;
+    }
+    if (k >= keepFrom) ring[k % soundStreamSlots] = fed && card.speakerOn ? v : 128;
+    ++k;
   }
+  card.finished = target;
 }
 
 void ResetDspState() {
@@ -112,7 +107,6 @@ void ResetDspState() {
   card.argumentsHeld = 0;
   card.speakerOn = false;
   card.blockRemaining = 0;
-  card.fifoHead = card.fifoCount = 0;
   card.readData = 0xAA;
 }
 
@@ -138,10 +132,8 @@ void RunCommand(PcTime now) {
     case 0x40: SetRate(card.arguments[0], now); break;
     case 0xD1: card.speakerOn = true; break;
     case 0xD3: card.speakerOn = false; break;
-    case 0x14:
-      // A new block replaces the one under way; bytes already fetched still play.
+    case 0x14:  // a new block replaces the one under way
       card.blockRemaining = card.arguments[0] + 256u * card.arguments[1] + 1u;
-      Fetch();
       break;
     default: break;  // unknown: ignored, so the next byte is a command again
   }
@@ -160,7 +152,7 @@ void WriteCommandByte(uint8_t value, PcTime now) {
 }
 
 void CardWrite(uint16_t port, uint8_t value) {
-  std::lock_guard<std::mutex> guard(cardLock);
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   const PcTime now = PcNow();
   Commit(now);
   switch (port - card.base) {
@@ -176,7 +168,7 @@ void CardWrite(uint16_t port, uint8_t value) {
 uint8_t CardRead(uint16_t port) {
   switch (port - card.base) {
     case 0xA: {
-      std::lock_guard<std::mutex> guard(cardLock);
+      std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
       return card.readData;
     }
     case 0xC: return 0x7F;
@@ -184,16 +176,15 @@ uint8_t CardRead(uint16_t port) {
   }
 }
 
-// Any DMA register write may feed a block that was waiting for its channel.
-void DmaChanged() {
-  std::lock_guard<std::mutex> guard(cardLock);
+// Before any DMA register access or memory write: the past is played with the old state.
+void CatchUp() {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   Commit(PcNow());
-  Fetch();
 }
 }  // namespace
 
 void PcResetSoundCard() {
-  std::lock_guard<std::mutex> guard(cardLock);
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   if (card.base != 0) PcUnmapPorts(card.base, static_cast<uint16_t>(card.base + 0xF));
   card = {};
   card.base = placedBase;
@@ -203,7 +194,8 @@ void PcResetSoundCard() {
   card.rate = RateOf(139);
   card.rateTime = PcNow();
   for (uint8_t& v : ring) v = 128;
-  dmaObserver = DmaChanged;
+  dmaObserver = CatchUp;
+  pcMemoryObserver = CatchUp;
   if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);
 }
 
@@ -215,25 +207,25 @@ void PcPlaceSoundCard(uint16_t base) {
 uint16_t PcSoundCardBase() { return placedBase; }
 
 SoundCardStatus PcSoundCardStatus() {
-  std::lock_guard<std::mutex> guard(cardLock);
-  return {card.speakerOn, card.timeConstant, card.rate, card.blockRemaining, card.fifoCount,
-          card.command != 0};
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  Commit(PcNow());
+  return {card.speakerOn, card.timeConstant, card.rate, card.blockRemaining, card.command != 0};
 }
 
 uint64_t SoundCardSlotsAt(PcTime t) {
-  std::lock_guard<std::mutex> guard(cardLock);
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   return SlotsAt(t);
 }
 
 PcTime SoundCardSlotTime(uint64_t slot) {
-  std::lock_guard<std::mutex> guard(cardLock);
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   if (slot <= card.rateSlot) return card.rateTime;
   const PcWide clocks = static_cast<PcWide>(slot - card.rateSlot) * pitInputHz;
   return card.rateTime + static_cast<PcTime>((clocks + card.rate - 1) / card.rate);
 }
 
 uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count) {
-  std::lock_guard<std::mutex> guard(cardLock);
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   Commit(PcNow());
   const uint64_t oldest = card.finished > soundStreamSlots ? card.finished - soundStreamSlots : 0;
   for (uint32_t i = 0; i < count; ++i) {

@@ -114,8 +114,9 @@ TEST(SoundCard, PlaysTheDmaBytesFromTheStartSlotThenFallsSilent) {
   // The starved block goes on as soon as the channel is programmed again.
   ProgramChannel(1, 0x30000 + 200, 50);
   const uint64_t resumed = SoundCardSlotsAt(HeadlessNow());
-  EXPECT_EQ(PcSoundCardStatus().blockRemaining, 65536u - 250u);
+  EXPECT_EQ(PcSoundCardStatus().blockRemaining, 65536u - 200u);
   PlayFor(60);
+  EXPECT_EQ(PcSoundCardStatus().blockRemaining, 65536u - 250u);
   const std::vector<uint8_t> more = Output(resumed, 51);
   for (int i = 0; i < 50; ++i) ASSERT_EQ(more[i], static_cast<uint8_t>((200 + i) * 7 + 3)) << i;
   EXPECT_EQ(more[50], 128);
@@ -130,7 +131,7 @@ TEST(SoundCard, SpeakerOffResetAndOddCommandsSilenceWithoutWedging) {
   uint64_t from = SoundCardSlotsAt(HeadlessNow());
   PlayFor(120);
   for (uint8_t v : Output(from, 120)) ASSERT_EQ(v, 128);
-  EXPECT_EQ(PcSoundCardStatus().queued, 0u);  // the bytes went by, unheard
+  EXPECT_EQ(PcSoundCardStatus().blockRemaining, 0u);  // the bytes went by, unheard
   // A command cut short waits for its arguments; a reset drops it.
   Dsp({0x14, 0x10});
   EXPECT_TRUE(PcSoundCardStatus().commandPending);
