@@ -52,6 +52,8 @@ struct SongTables {
   const int8_t* samples;
   int sampleBytes;  // size of the bank; reads past it give 0
 };
+// Sample bytes per second of a note: RoundNearest(856 * 4096 / period), kept to 16 bits.
+uint16_t NoteRate(uint16_t period);
 // Renders pattern p of the song into out (65536 bytes), using channelScratch.
 void RenderPattern(const SongTables& song, int p, uint8_t* out);
 // Fills the 17 pattern buffers from the built-in song, one progress dot a pattern.
