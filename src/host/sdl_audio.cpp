@@ -12,26 +12,37 @@
 #include "pc/pc.h"
 
 namespace {
-constexpr int deviceSamples = 128;           // a callback asks for 15 ms
-constexpr uint64_t wantedLag = 2 * deviceSamples;  // slots kept between the card and the device
-constexpr uint64_t maxLag = wantedLag + 4 * deviceSamples;
+constexpr int deviceSamples = 128;                 // a callback asks for 15 ms
+constexpr int64_t wantedLag = 2 * deviceSamples;   // final slots kept ahead of the device
+constexpr int64_t lostLag = wantedLag + 8 * deviceSamples;
 
 SDL_AudioDeviceID device = 0;
 uint64_t nextSlot = 0;  // next stream slot the device plays
 bool synced = false;
+uint8_t slots[4096] = {128};  // slots of one callback; [0] holds the last one played
 
-// The stream lags the machine by about wantedLag slots. Too close (the device ran ahead of
-// the machine's clock) or too far (a stall): start again at that lag, skipping or repeating
-// a few milliseconds rather than drifting.
+// The device plays the stream about wantedLag slots behind the machine. Small drift between
+// the device's clock and the machine's is taken up one slot per callback (a sample played
+// twice or left out); a stall or a start puts the device back at the wanted lag at once.
 void Feed(void*, Uint8* stream, int length) {
   const uint64_t finished = SoundCardOutput(0, nullptr, 0);
-  const uint64_t lag = finished >= nextSlot ? finished - nextSlot : 0;
-  if (!synced || finished < nextSlot || lag < static_cast<uint64_t>(length) || lag > maxLag) {
-    nextSlot = finished > wantedLag ? finished - wantedLag : 0;
+  int64_t lag = static_cast<int64_t>(finished - nextSlot);
+  if (!synced || finished < nextSlot || lag > lostLag) {
+    nextSlot = finished > static_cast<uint64_t>(wantedLag) ? finished - wantedLag : 0;
+    lag = static_cast<int64_t>(finished - nextSlot);
     synced = true;
   }
-  SoundCardOutput(nextSlot, stream, static_cast<uint32_t>(length));
-  nextSlot += static_cast<uint64_t>(length);
+  int64_t take = length + (lag > wantedLag + deviceSamples / 2) - (lag < wantedLag - deviceSamples / 2);
+  if (take > lag) take = lag;  // never play a slot that is not final yet
+  if (take > static_cast<int64_t>(sizeof slots)) take = sizeof slots;
+  if (take <= 0) {
+    SDL_memset(stream, slots[0], static_cast<size_t>(length));  // hold the last sample
+    return;
+  }
+  SoundCardOutput(nextSlot, slots, static_cast<uint32_t>(take));
+  for (int i = 0; i < length; ++i) stream[i] = slots[static_cast<int64_t>(i) * take / length];
+  nextSlot += static_cast<uint64_t>(take);
+  slots[0] = slots[take - 1];
 }
 
 // The audio back ends print their own complaints on standard error; none of them is ours.
