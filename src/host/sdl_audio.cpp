@@ -76,6 +76,7 @@ bool StartSdlAudio(std::string& error) {
   wanted.callback = Feed;
   SDL_AudioSpec obtained{};
   synced = false;
+  slots[0] = 128;
   device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
