@@ -91,13 +91,17 @@ void Shutdown() {
 }
 }  // namespace
 
-int RunProgram() {
+void RunStartUpText() {
   InitRuntime();
   WriteBanner();
   soundEnabled = ProbeCard();
   WriteProbeLine(std::string(14, ' '), "Sound Blaster compatible soundcard", 3, soundEnabled);
   ReadCommandLine();
   if (soundEnabled) StartSound();
+}
+
+int RunProgram() {
+  RunStartUpText();
   WriteText(std::string(1, club) + " launching..");
   FlushOutput();
   BuildFlareSprite();
