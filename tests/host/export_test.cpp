@@ -17,7 +17,7 @@ TEST(ExportAssets, WritesTheSongAndTheContentSheetsWithoutStartingTheShow) {
   for (const char* name : {"font.png", "greetings.png", "picture.png", "picture-background.png"})
     EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(showPhase, 0);  // the show never started
-  EXPECT_NE(test_support::CapturedText().find("loading audio.................done."), std::string::npos);
+  EXPECT_NE(test_support::CapturedText().find("loading audio.." + std::string(17, '.') + "done."), std::string::npos);
   std::string error;
   EXPECT_FALSE(CheckExportDirectory((dir / "song.wav").string(), error));
   EXPECT_NE(error.find("is not a directory"), std::string::npos);
