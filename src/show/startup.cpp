@@ -65,6 +65,7 @@ void WriteBanner() {
 
 void StartSound() {
   AllocateDmaBuffer();
+  if (!soundEnabled) return;  // no usable channel or buffer: the driver has said so
   ArmCard();
   SpeakerOn();
   WriteText(std::string(1, club) + " loading audio..");
