@@ -1,0 +1,101 @@
+// The built-in song: the fixed frame (order list, instrument entries, sample slots), the cell
+// invariants every pattern keeps, and the whole song rendered without a wrap in the mix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "data/song.h"
+#include "sound/sound.h"
+
+namespace {
+
+uint16_t Word(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+const uint8_t* Cell(int p, int r, int c) { return musicPatterns + p * 1536 + r * 24 + c * 6; }
+
+TEST(SongTables, FixedFrame) {
+  const uint8_t order[28] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 7, 4, 9, 8, 10,
+                             10, 10, 11, 13, 13, 15, 15, 13, 16, 14, 12, 12, 12, 12};
+  EXPECT_EQ(orderLength, 28);
+  EXPECT_TRUE(std::equal(order, order + 28, orderList));
+  const uint8_t entries[5][4] = {{0xC8, 0x0B, 0xC8, 0x0B},  // 3016, loop 3016
+                                 {0x04, 0x06, 0x00, 0x00},  // 1540
+                                 {0xBC, 0x08, 0x00, 0x00},  // 2236
+                                 {0xAE, 0x07, 0x00, 0x00},  // 1966
+                                 {0xBA, 0x0C, 0xBA, 0x0C}}; // 3258, loop 3258
+  for (int n = 1; n <= 31; ++n)
+    for (int b = 0; b < 4; ++b)
+      EXPECT_EQ(instrumentTable[(n - 1) * 4 + b], n <= 5 ? entries[n - 1][b] : 0) << "instrument " << n;
+  // Every instrument sounds, and its slot is zero past its length.
+  for (int n = 1; n <= 5; ++n) {
+    const int8_t* slot = sampleBank + (n - 1) * 3260;
+    const int length = Word(instrumentTable + (n - 1) * 4);
+    EXPECT_TRUE(std::any_of(slot, slot + length, [](int8_t s) { return std::abs(s) > 40; })) << n;
+    EXPECT_TRUE(std::all_of(slot + length, slot + 3260, [](int8_t s) { return s == 0; })) << n;
+  }
+}
+
+// A looped instrument rejoins its start without a jump bigger than its own steps.
+TEST(SongTables, LoopsAreSeamless) {
+  for (int n : {1, 5}) {
+    const int8_t* s = sampleBank + (n - 1) * 3260;
+    const int length = Word(instrumentTable + (n - 1) * 4);
+    int largestStep = 0;
+    for (int i = 1; i < length; ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s[0] - s[length - 1]), largestStep) << "instrument " << n;
+    EXPECT_LE(std::abs(s[0]), largestStep) << "instrument " << n;
+  }
+}
+
+TEST(SongTables, CellsKeepTheFormat) {
+  for (int p = 0; p < 17; ++p)
+    for (int c = 0; c < 4; ++c) {
+      bool inForce = false;
+      for (int r = 0; r < 64; ++r) {
+        const uint8_t* cell = Cell(p, r, c);
+        const int instrument = Word(cell), period = Word(cell + 2), volume = cell[4], marker = cell[5];
+        SCOPED_TRACE(testing::Message() << "pattern " << p << " row " << r << " channel " << c);
+        if (instrument != 0) {
+          EXPECT_GE(instrument, 1);
+          EXPECT_LE(instrument, 6);
+          EXPECT_GE(period, 107);
+          EXPECT_LE(period, 1356);
+        }
+        EXPECT_LE(volume, 64);
+        EXPECT_TRUE(marker == 0 || marker == 12);
+        if (marker == 0) {
+          EXPECT_EQ(volume, 64);
+        }
+        // A volume setting stays in force until a new note ends it, and none carries
+        // over from the previous pattern.
+        if (instrument == 0 && inForce) {
+          EXPECT_EQ(marker, 12);
+        }
+        inForce = marker == 12;
+      }
+    }
+}
+
+// Renders every pattern with the show's renderer and checks each mixed value before the
+// byte is formed; also that no order entry is silent and the song uses real range.
+TEST(SongTables, MixNeverWraps) {
+  const SongTables song = {musicPatterns, instrumentTable, sampleBank, sampleSlots * sampleSlotBytes};
+  static uint8_t out[patternSamples];
+  int peak = 0;
+  for (int p = 0; p < 17; ++p) {
+    RenderPattern(song, p, out);
+    int low = 0, high = 0;
+    for (int i = 0; i < patternSamples; ++i) {
+      const int m = (channelScratch[0][i] + channelScratch[1][i] + channelScratch[2][i] + channelScratch[3][i]) / 3;
+      low = std::min(low, m), high = std::max(high, m);
+    }
+    EXPECT_GE(low, -128) << "pattern " << p;
+    EXPECT_LE(high, 127) << "pattern " << p;
+    EXPECT_GT(high - low, 60) << "pattern " << p << " is nearly silent";
+    peak = std::max({peak, high, -low});
+  }
+  EXPECT_GE(peak, 90) << "the song is too quiet";
+}
+
+}  // namespace
