@@ -29,13 +29,15 @@ std::vector<double> List(const Params& p, const std::string& key) {
 // all partials start at phase 0, so the sample starts (and rejoins) at zero.
 std::vector<double> Tone(const Params& p, int length) {
   std::vector<double> cycles = List(p, "cycles"), partials = List(p, "partials");
+  std::vector<double> weights = List(p, "weights");
+  weights.resize(cycles.size(), 1.0);
   double depth = Get(p, "tremolo", 0, 0.0), beats = Get(p, "tremolo", 1, 0.0);
   std::vector<double> x(length, 0.0);
   for (int i = 0; i < length; ++i) {
     double s = 0.0;
     for (size_t v = 0; v < cycles.size(); ++v)
       for (size_t h = 0; h < partials.size(); ++h)
-        s += partials[h] * std::sin(twoPi * static_cast<double>(h + 1) * cycles[v] * i / length);
+        s += weights[v] * partials[h] * std::sin(twoPi * static_cast<double>(h + 1) * cycles[v] * i / length);
     x[i] = s * (1.0 - depth * 0.5 * (1.0 - std::cos(twoPi * beats * i / length)));
   }
   return x;
