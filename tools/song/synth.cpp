@@ -25,8 +25,9 @@ std::vector<double> List(const Params& p, const std::string& key) {
   return it != p.end() ? it->second : std::vector<double>{};
 }
 
-// Whole cycles over the loop for every voice and partial, so the loop joins seamlessly;
-// all partials start at phase 0, so the sample starts (and rejoins) at zero.
+// Whole cycles over the loop for every voice and partial, so the loop joins seamlessly.
+// Odd partials start rising and even ones falling: the sample starts (and rejoins) on the
+// wave's gentle zero crossing, not on the steep edge where all sines would rise together.
 std::vector<double> Tone(const Params& p, int length) {
   std::vector<double> cycles = List(p, "cycles"), partials = List(p, "partials");
   std::vector<double> weights = List(p, "weights");
@@ -37,7 +38,8 @@ std::vector<double> Tone(const Params& p, int length) {
     double s = 0.0;
     for (size_t v = 0; v < cycles.size(); ++v)
       for (size_t h = 0; h < partials.size(); ++h)
-        s += weights[v] * partials[h] * std::sin(twoPi * static_cast<double>(h + 1) * cycles[v] * i / length);
+        s += (h % 2 == 0 ? 1.0 : -1.0) * weights[v] * partials[h] *
+             std::sin(twoPi * static_cast<double>(h + 1) * cycles[v] * i / length);
     x[i] = s * (1.0 - depth * 0.5 * (1.0 - std::cos(twoPi * beats * i / length)));
   }
   return x;
