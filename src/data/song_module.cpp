@@ -106,10 +106,15 @@ std::vector<uint8_t> SongModuleBytes() {
   return out;
 }
 
-bool WriteSongModule(const std::string& path) {
+bool WriteSongModule(const std::string& path, std::string& error) {
   const std::vector<uint8_t> bytes = SongModuleBytes();
   std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  const bool ok = std::fclose(file) == 0 && written;
+  if (!ok) error = "failed writing '" + path + "'";
+  return ok;
 }
