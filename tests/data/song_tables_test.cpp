@@ -36,6 +36,27 @@ TEST(SongTables, FixedFrame) {
   }
 }
 
+// The cells of the first flash of the main theme, byte for byte: instrument and period
+// little-endian, then volume and marker, at p * 1536 + r * 24 + c * 6.
+TEST(SongTables, CellLayout) {
+  struct Case {
+    int channel;
+    uint8_t bytes[6];
+  } cases[] = {
+      {0, {0x02, 0x00, 0x4C, 0x05, 64, 0}},   // E-0 kick, no volume given
+      {1, {0x01, 0x00, 0xC1, 0x03, 62, 12}},  // A#0 bass at 62
+      {2, {0x04, 0x00, 0x01, 0x05, 64, 12}},  // F-0 snare at 64, given
+      {3, {0x05, 0x00, 0x1D, 0x01, 64, 12}},  // G-2 strings at 64, given
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(std::equal(c.bytes, c.bytes + 6, musicPatterns + 4 * 1536 + 16 * 24 + c.channel * 6))
+        << "channel " << c.channel;
+  const uint8_t* held = musicPatterns + 4 * 1536 + 17 * 24 + 1 * 6;  // the next row carries 62
+  EXPECT_EQ(Word(held), 0);
+  EXPECT_EQ(held[4], 62);
+  EXPECT_EQ(held[5], 12);
+}
+
 // A looped instrument rejoins its start without a jump bigger than its own steps.
 TEST(SongTables, LoopsAreSeamless) {
   for (int n : {1, 5}) {
