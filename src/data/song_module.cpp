@@ -19,7 +19,9 @@ void PutBig16(std::vector<uint8_t>& out, size_t at, int v) {
   out[at + 1] = static_cast<uint8_t>(v & 0xFF);
 }
 
-int InstrumentLength(int n) { return n >= 1 && n <= instrumentCount ? Word(instrumentTable + (n - 1) * 4) : 0; }
+int InstrumentLength(int n) {
+  return n >= 1 && n <= instrumentCount ? Word(instrumentTable + (n - 1) * 4) : 0;
+}
 int InstrumentLoop(int n) { return Word(instrumentTable + (n - 1) * 4 + 2); }
 
 void WriteHeader(std::vector<uint8_t>& out) {
@@ -96,12 +98,14 @@ std::vector<uint8_t> SongModuleBytes() {
   for (int n = 1; n <= instrumentCount; ++n) sampleBytes += (InstrumentLength(n) + 1) / 2 * 2;
   std::vector<uint8_t> out(moduleHeaderBytes + patternCount * modulePatternBytes + sampleBytes, 0);
   WriteHeader(out);
-  for (int p = 0; p < patternCount; ++p) WritePattern(out.data() + moduleHeaderBytes + p * modulePatternBytes, p);
+  for (int p = 0; p < patternCount; ++p)
+    WritePattern(out.data() + moduleHeaderBytes + p * modulePatternBytes, p);
   SetSpeed(out.data() + moduleHeaderBytes + orderList[0] * modulePatternBytes);
   size_t at = moduleHeaderBytes + static_cast<size_t>(patternCount) * modulePatternBytes;
   for (int n = 1; n <= sampleSlots; ++n) {
     const int length = (InstrumentLength(n) + 1) / 2 * 2;  // the slot's zero tail pads an odd length
-    for (int i = 0; i < length; ++i) out[at++] = static_cast<uint8_t>(sampleBank[(n - 1) * sampleSlotBytes + i]);
+    for (int i = 0; i < length; ++i)
+      out[at++] = static_cast<uint8_t>(sampleBank[(n - 1) * sampleSlotBytes + i]);
   }
   return out;
 }

@@ -1,5 +1,7 @@
 // The exported module, read back by an ordinary tracker library: its shape, the notes and
 // instruments of every cell, the song's length and that it plays.
+#include "data/song_module.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "data/song.h"
-#include "data/song_module.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ TEST(SongModule, CellsCarryTheNotes) {
         const int n = Word(cell);
         const bool sounds = n >= 1 && n <= 5;
         const int note = mod.get_pattern_row_channel_command(p, r, c, openmpt::module::command_note);
-        const int instrument = mod.get_pattern_row_channel_command(p, r, c, openmpt::module::command_instrument);
+        const int instrument =
+            mod.get_pattern_row_channel_command(p, r, c, openmpt::module::command_instrument);
         ASSERT_EQ(note != 0, sounds) << "pattern " << p << " row " << r << " channel " << c;
         if (sounds) {
           EXPECT_EQ(instrument, n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -15,15 +16,15 @@ uint16_t Word(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8)
 const uint8_t* Cell(int p, int r, int c) { return musicPatterns + p * 1536 + r * 24 + c * 6; }
 
 TEST(SongTables, FixedFrame) {
-  const uint8_t order[28] = {0, 1, 2, 3, 4, 5, 6, 6, 6, 7, 4, 9, 8, 10,
+  const uint8_t order[28] = {0,  1,  2,  3,  4,  5,  6,  6,  6,  7,  4,  9,  8,  10,
                              10, 10, 11, 13, 13, 15, 15, 13, 16, 14, 12, 12, 12, 12};
   EXPECT_EQ(orderLength, 28);
   EXPECT_TRUE(std::equal(order, order + 28, orderList));
-  const uint8_t entries[5][4] = {{0xC8, 0x0B, 0xC8, 0x0B},  // 3016, loop 3016
-                                 {0x04, 0x06, 0x00, 0x00},  // 1540
-                                 {0xBC, 0x08, 0x00, 0x00},  // 2236
-                                 {0xAE, 0x07, 0x00, 0x00},  // 1966
-                                 {0xBA, 0x0C, 0xBA, 0x0C}}; // 3258, loop 3258
+  const uint8_t entries[5][4] = {{0xC8, 0x0B, 0xC8, 0x0B},   // 3016, loop 3016
+                                 {0x04, 0x06, 0x00, 0x00},   // 1540
+                                 {0xBC, 0x08, 0x00, 0x00},   // 2236
+                                 {0xAE, 0x07, 0x00, 0x00},   // 1966
+                                 {0xBA, 0x0C, 0xBA, 0x0C}};  // 3258, loop 3258
   for (int n = 1; n <= 31; ++n)
     for (int b = 0; b < 4; ++b)
       EXPECT_EQ(instrumentTable[(n - 1) * 4 + b], n <= 5 ? entries[n - 1][b] : 0) << "instrument " << n;
@@ -108,7 +109,8 @@ TEST(SongTables, MixNeverWraps) {
     RenderPattern(song, p, out);
     int low = 0, high = 0;
     for (int i = 0; i < patternSamples; ++i) {
-      const int m = (channelScratch[0][i] + channelScratch[1][i] + channelScratch[2][i] + channelScratch[3][i]) / 3;
+      const int m =
+          (channelScratch[0][i] + channelScratch[1][i] + channelScratch[2][i] + channelScratch[3][i]) / 3;
       low = std::min(low, m), high = std::max(high, m);
     }
     EXPECT_GE(low, -128) << "pattern " << p;
@@ -117,6 +119,30 @@ TEST(SongTables, MixNeverWraps) {
     peak = std::max({peak, high, -low});
   }
   EXPECT_GE(peak, 90) << "the song is too quiet";
+}
+
+// The show flashes its picture on these rows (order entry, row); each falls on a struck
+// row of the music, clearly louder than the pattern's typical row.
+TEST(SongTables, FlashesFallOnAccents) {
+  const int cues[][2] = {{0, 41},  {1, 26},  {2, 11},  {3, 16},  {4, 16},  {5, 16},  {6, 16},
+                         {8, 16},  {9, 48},  {10, 16}, {10, 48}, {11, 32}, {12, 19}, {21, 2},
+                         {22, 54}, {23, 49}, {23, 57}, {24, 1},  {24, 9},  {24, 17}, {24, 25},
+                         {24, 33}, {24, 41}, {24, 49}, {24, 57}};
+  const SongTables song = {musicPatterns, instrumentTable, sampleBank, sampleSlots * sampleSlotBytes};
+  static uint8_t out[patternSamples];
+  for (const auto& cue : cues) {
+    RenderPattern(song, orderList[cue[0]], out);
+    std::vector<double> rowLevel(64);
+    for (int r = 0; r < 64; ++r) {
+      double sq = 0.0;
+      for (int k = 0; k < samplesPerRow; ++k)
+        sq += (out[r * samplesPerRow + k] - 128.0) * (out[r * samplesPerRow + k] - 128.0);
+      rowLevel[r] = std::sqrt(sq / samplesPerRow);
+    }
+    std::vector<double> sorted = rowLevel;
+    std::nth_element(sorted.begin(), sorted.begin() + 32, sorted.end());
+    EXPECT_GT(rowLevel[cue[1]], 1.5 * sorted[32]) << "entry " << cue[0] << " row " << cue[1];
+  }
 }
 
 }  // namespace

@@ -73,13 +73,16 @@ int main(int argc, char** argv) {
   bool levels = false;
   for (int k = 3; k < argc; ++k) {
     std::string a = argv[k];
-    if (a == "--wav" && k + 1 < argc) wav = argv[++k];
-    else if (a == "--levels") levels = true;
+    if (a == "--wav" && k + 1 < argc)
+      wav = argv[++k];
+    else if (a == "--levels")
+      levels = true;
   }
   auto song = std::make_unique<Song>();
   std::string error;
   if (!ReadInstruments(dir + "/instruments.txt", *song, error) ||
-      !ReadPatterns(dir + "/patterns.txt", *song, error) || !ReadOrderList(dir + "/order.txt", *song, error)) {
+      !ReadPatterns(dir + "/patterns.txt", *song, error) ||
+      !ReadOrderList(dir + "/order.txt", *song, error)) {
     std::fprintf(stderr, "song_gen: %s\n", error.c_str());
     return 1;
   }
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
     if (levels) {
       double sq = 0.0;
       for (uint8_t b : rendered[p]) sq += (b - 128.0) * (b - 128.0);
-      std::printf("pattern %2d  peak %3d  rms %5.1f\n", p, peak, std::sqrt(sq / static_cast<double>(rendered[p].size())));
+      std::printf("pattern %2d  peak %3d  rms %5.1f\n", p, peak,
+                  std::sqrt(sq / static_cast<double>(rendered[p].size())));
     }
   }
   if (wraps) return 1;

@@ -55,7 +55,8 @@ std::vector<double> Pluck(const Params& p, int length) {
     double t = i / bytesPerSecond, s = 0.0;
     for (size_t h = 0; h < partials.size(); ++h) {
       double harmonic = static_cast<double>(h + 1);
-      s += partials[h] * std::exp(-t * (1.0 + damping * (harmonic - 1.0)) / decay) * std::sin(twoPi * harmonic * hz * t);
+      s += partials[h] * std::exp(-t * (1.0 + damping * (harmonic - 1.0)) / decay) *
+           std::sin(twoPi * harmonic * hz * t);
     }
     x[i] = s * std::min(1.0, t / attack);
   }
