@@ -15,15 +15,14 @@ set(song_sources
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/song.cpp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND song_gen ${CMAKE_SOURCE_DIR}/data/song ${CMAKE_BINARY_DIR}/generated/song.cpp
+  COMMAND song_gen ${CMAKE_SOURCE_DIR}/data/song --tables ${CMAKE_BINARY_DIR}/generated/song.cpp
   DEPENDS song_gen ${song_sources}
   COMMENT "Composing the song tables"
   VERBATIM)
 target_sources(tavo_core PRIVATE ${CMAKE_BINARY_DIR}/generated/song.cpp)
 
 add_custom_target(song_preview
-  COMMAND song_gen ${CMAKE_SOURCE_DIR}/data/song ${CMAKE_BINARY_DIR}/song_preview.cpp
-          --wav ${CMAKE_BINARY_DIR}/song_preview.wav --levels
+  COMMAND song_gen ${CMAKE_SOURCE_DIR}/data/song --wav ${CMAKE_BINARY_DIR}/song_preview.wav --levels
   DEPENDS song_gen ${song_sources}
   VERBATIM)
 

@@ -1,7 +1,7 @@
 // song_gen: turns the song's text (patterns, instruments, order list) into the program's
 // constant tables, refusing a song that would wrap in the 8-bit mix. Optionally writes the
 // prerendered song as a WAV preview and prints the level of every pattern.
-//   song_gen DATA_DIR OUT.cpp [--wav OUT.wav] [--levels]
+//   song_gen DATA_DIR [--tables OUT.cpp] [--wav OUT.wav] [--levels]
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -65,15 +65,17 @@ void WriteWav(const std::vector<uint8_t>& pcm, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: song_gen DATA_DIR OUT.cpp [--wav OUT.wav] [--levels]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: song_gen DATA_DIR [--tables OUT.cpp] [--wav OUT.wav] [--levels]\n");
     return 2;
   }
-  std::string dir = argv[1], wav;
+  std::string dir = argv[1], tables, wav;
   bool levels = false;
-  for (int k = 3; k < argc; ++k) {
+  for (int k = 2; k < argc; ++k) {
     std::string a = argv[k];
-    if (a == "--wav" && k + 1 < argc)
+    if (a == "--tables" && k + 1 < argc)
+      tables = argv[++k];
+    else if (a == "--wav" && k + 1 < argc)
       wav = argv[++k];
     else if (a == "--levels")
       levels = true;
@@ -90,8 +92,9 @@ int main(int argc, char** argv) {
   bool wraps = false;
   for (int p = 0; p < songPatterns; ++p) {
     int peak = 0;
-    rendered[p] = RenderPattern(*song, p, peak);
-    if (peak > 127) {
+    bool patternWraps = false;
+    rendered[p] = RenderPattern(*song, p, peak, patternWraps);
+    if (patternWraps) {
       std::fprintf(stderr, "song_gen: pattern %d mixes to %d, beyond 8 bits\n", p, peak);
       wraps = true;
     }
@@ -103,8 +106,8 @@ int main(int argc, char** argv) {
     }
   }
   if (wraps) return 1;
-  if (!WriteTables(*song, argv[2])) {
-    std::fprintf(stderr, "song_gen: cannot write %s\n", argv[2]);
+  if (!tables.empty() && !WriteTables(*song, tables)) {
+    std::fprintf(stderr, "song_gen: cannot write %s\n", tables.c_str());
     return 1;
   }
   if (!wav.empty()) {

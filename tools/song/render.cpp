@@ -54,15 +54,17 @@ void RenderChannel(const Song& song, int p, int c, int8_t* out) {
 
 }  // namespace
 
-std::vector<uint8_t> RenderPattern(const Song& song, int p, int& peak) {
+std::vector<uint8_t> RenderPattern(const Song& song, int p, int& peak, bool& wraps) {
   static int8_t scratch[songChannels][songRows * samplesPerRow];
   for (int c = 0; c < songChannels; ++c) RenderChannel(song, p, c, scratch[c]);
   std::vector<uint8_t> out(songRows * samplesPerRow);
   peak = 0;
+  wraps = false;
   for (size_t i = 0; i < out.size(); ++i) {
     int sum = scratch[0][i] + scratch[1][i] + scratch[2][i] + scratch[3][i];
     int m = sum / 3;  // three, not four: the mix is louder than a plain average
     peak = std::max(peak, m < 0 ? -m : m);
+    wraps = wraps || m < -128 || m > 127;
     out[i] = static_cast<uint8_t>((m + 128) & 0xFF);
   }
   return out;

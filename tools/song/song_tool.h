@@ -50,5 +50,5 @@ std::vector<uint8_t> InstrumentBytes(const Song& song);
 std::vector<int8_t> SampleBytes(const Song& song);
 
 // The prerendered pattern p (65536 unsigned bytes, 128 = silence) with the show's exact
-// arithmetic; peak receives the largest |sum / 3| seen before the 8-bit wrap.
-std::vector<uint8_t> RenderPattern(const Song& song, int p, int& peak);
+// arithmetic; peak receives the largest |sum / 3|, wraps whether any left -128..127.
+std::vector<uint8_t> RenderPattern(const Song& song, int p, int& peak, bool& wraps);
