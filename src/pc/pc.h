@@ -1,6 +1,7 @@
 // The virtual PC under the machine and sound services: physical memory with a DOS-style
 // allocator, an I/O port bus, the VESA window over video memory, the VGA DAC and retrace,
-// the keyboard port, the interval timer with its interrupt, and the time of day.
+// the keyboard port, the interval timer with its interrupt, the DMA controller, the sound
+// card with its output stream, and the time of day.
 // It knows nothing of the show; a host (headless, window, capture) drives its time.
 #pragma once
 

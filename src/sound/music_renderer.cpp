@@ -90,7 +90,7 @@ void RenderChannel(const SongTables& song, int p, int c, int8_t* scratch) {
     const int n = instrument & 0xFF;
     // No note yet, no instrument number, or no period: the row stays silent.
     if (noteRow < 0 || n < 1 || n > instrumentCount || period == 0) continue;
-    const uint16_t rate = static_cast<uint16_t>(RoundNearest(periodClock / period));
+    const uint16_t rate = NoteRate(period);
     const uint8_t* entry = song.instruments + (n - 1) * 4;
     const Note note = {song.samples, song.sampleBytes, (n - 1) * sampleSlotBytes, Word(entry),
                        Word(entry + 2)};
@@ -98,6 +98,10 @@ void RenderChannel(const SongTables& song, int p, int c, int8_t* scratch) {
   }
 }
 }  // namespace
+
+uint16_t NoteRate(uint16_t period) {
+  return static_cast<uint16_t>(RoundNearest(periodClock / period));
+}
 
 void RenderPattern(const SongTables& song, int p, uint8_t* out) {
   for (int c = 0; c < channelCount; ++c) RenderChannel(song, p, c, channelScratch[c]);

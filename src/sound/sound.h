@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Driver state.
 extern uint16_t sbBase;     // I/O base of the card once found: 220h, 240h, 260h or 280h
@@ -52,6 +53,8 @@ struct SongTables {
   const int8_t* samples;
   int sampleBytes;  // size of the bank; reads past it give 0
 };
+// Sample bytes per second of a note: RoundNearest(856 * 4096 / period), kept to 16 bits.
+uint16_t NoteRate(uint16_t period);
 // Renders pattern p of the song into out (65536 bytes), using channelScratch.
 void RenderPattern(const SongTables& song, int p, uint8_t* out);
 // Fills the 17 pattern buffers from the built-in song, one progress dot a pattern.
@@ -62,6 +65,11 @@ extern int32_t orderPosition;  // order-list entry being played, 0..28
 extern int32_t halfIndex;      // 0: the next refill sends the first half, 1: the second
 extern int32_t tickInHalf;     // ticks since the last refill; refills on the tick finding 191
 void StreamMusicTick();
+
+// Writes the rendered song (order-list order, 28 x 65536 bytes) as an unsigned 8-bit mono
+// WAV file at the card's rate. On failure gives false and a one-line message.
+constexpr uint32_t songWavRate = 8547;
+bool WriteSongWav(const std::string& path, std::string& error);
 
 // Back to the state of a freshly loaded program.
 void ResetSoundState();

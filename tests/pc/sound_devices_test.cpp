@@ -193,3 +193,18 @@ TEST(SoundCard, AHostThatNeverReadsKeepsOnlyTheLastRing) {
   const uint64_t finished = SoundCardOutput(0, &probe, 1);
   EXPECT_EQ(finished, SoundCardSlotsAt(HeadlessNow()));
 }
+
+TEST(SoundCard, EachSlotPlaysTheMemoryAsItWasWhenTheSlotCameDue) {
+  test_support::FreshMachine();
+  const std::vector<uint8_t> before(100, 0x11), after(100, 0x22);
+  PcWriteMemory(0x30000, before.data(), 100);
+  ResetCard(0x220);
+  ProgramChannel(1, 0x30000, 100);
+  Dsp({0xD1, 0x14, 99, 0});
+  const uint64_t start = SoundCardSlotsAt(HeadlessNow());
+  HeadlessAdvanceTo(SoundCardSlotTime(start + 50));
+  PcWriteMemory(0x30000, after.data(), 100);  // the first 50 bytes are played already
+  PlayFor(120);
+  const std::vector<uint8_t> out = Output(start, 110);
+  for (int i = 0; i < 110; ++i) ASSERT_EQ(out[i], i < 50 ? 0x11 : i < 100 ? 0x22 : 128) << i;
+}

@@ -46,6 +46,8 @@ TEST(Driver, ProbeStopsAtTheFirstBaseThatAnswers) {
   };
   const Case cases[] = {
       {0x220, true, {0x226}},
+      {0x240, true, {0x226, 0x246}},
+      {0x260, true, {0x226, 0x246, 0x266}},
       {0x280, true, {0x226, 0x246, 0x266, 0x286}},
       {0, false, {0x226, 0x246, 0x266, 0x286}},
   };
@@ -64,9 +66,9 @@ TEST(Driver, ProbeStopsAtTheFirstBaseThatAnswers) {
     if (c.found) {
       EXPECT_EQ(sbBase, c.placed);
     }
-    if (c.placed == 0x280) {  // each failed reset: two writes, 3 + 53 reads of +6, one of +0Ah
-      EXPECT_EQ(trace.size(), 3u * (2 + 3 + 53 + 1));
-    }
+    // Each failed reset: two writes, 3 + 53 reads of +6, one read of +0Ah; nothing else.
+    const size_t failed = c.resetPorts.size() - (c.found ? 1 : 0);
+    EXPECT_EQ(trace.size(), failed * (2 + 3 + 53 + 1));
   }
 }
 
