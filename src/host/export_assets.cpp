@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "data/song_module.h"
 #include "host/effects2d_assets.h"
 #include "host/host.h"
 #include "platform/runtime.h"
@@ -55,11 +56,12 @@ int ExportAssets(const PortOptions& options) {
   std::string error;
   const std::string& dir = options.exportDirectory;
   const std::string song = dir + "/song.wav";
-  if (!MakeDirectory(dir, error) || !WriteSongWav(song, error) || !ExportEffects2dAssets(dir, error)) {
+  if (!MakeDirectory(dir, error) || !WriteSongWav(song, error) ||
+      !WriteSongModule(dir + "/song.mod", error) || !ExportEffects2dAssets(dir, error)) {
     std::fprintf(stderr, "tavo: %s\n", error.c_str());
     return 1;
   }
-  for (const char* name : {"song.wav", "font.png", "greetings.png", "picture.png", "picture-background.png"})
+  for (const char* name : {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png"})
     std::printf("wrote %s/%s\n", dir.c_str(), name);
   return 0;
 }
