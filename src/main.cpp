@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
   SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
   randomizeFixed = options.seedGiven;
   randomizeSeed = options.seed;
+  if (!options.exportDirectory.empty()) {
+    const int exported = ExportAssets(options);
+    FlushOutput();
+    return exported;
+  }
   int status = 0;
   if (!options.capturePath.empty()) {
     status = RunCapture(options);

@@ -15,10 +15,10 @@
 #include "show/show.h"
 
 namespace {
-void Silence(uint64_t, uint8_t* out, uint32_t count) { std::memset(out, 128, count); }
+void CardOutput(uint64_t first, uint8_t* out, uint32_t count) { SoundCardOutput(first, out, count); }
 }  // namespace
 
-void (*captureAudioSource)(uint64_t first, uint8_t* out, uint32_t count) = Silence;
+void (*captureAudioSource)(uint64_t first, uint8_t* out, uint32_t count) = CardOutput;
 
 uint64_t CaptureSamplesBefore(uint64_t frame, int fps) {
   return static_cast<uint64_t>(static_cast<PcWide>(frame) * captureAudioRate / static_cast<PcWide>(fps));

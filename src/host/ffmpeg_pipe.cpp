@@ -80,10 +80,8 @@ std::string FindOnPath(const std::string& name) {
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string candidate(dirs, start, end - start);
-    if (candidate.empty()) candidate = ".";  // an empty entry is the current directory
-    candidate += '/';
-    candidate += name;
+    // An empty entry is the current directory.
+    const std::string candidate = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + name;
     struct stat st{};
     if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
       return candidate;

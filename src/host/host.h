@@ -33,6 +33,7 @@ struct PortOptions {
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
   std::vector<ScreenshotRequest> screenshots;
+  std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first
 };
 
@@ -69,6 +70,10 @@ void BenchmarkStart();
 void BenchmarkPoll();
 void BenchmarkReport();
 
+// --export-assets: start-up text and prerender, then the content as files; no show.
+bool CheckExportDirectory(const std::string& dir, std::string& error);
+int ExportAssets(const PortOptions& options);
+
 // Runs the whole show headless with the given options; returns the exit status.
 int RunHeadless(PortOptions& options);
 
@@ -104,7 +109,7 @@ void ScaleFrame(FrameScaler& scaler, const uint8_t* pixels, const uint8_t (*rgb)
 // Container and codecs chosen from the file's extension; false for an unknown one.
 enum class CaptureFormat { mp4, mkv, webm };
 bool CaptureFormatOf(const std::string& path, CaptureFormat& format);
-constexpr uint32_t captureAudioRate = 8547;  // the card's output samples a second
+constexpr uint32_t captureAudioRate = soundStreamRate;  // the card's output samples a second
 FrameLayout LayoutFor(CaptureFormat format);  // what ffmpeg is sent: RGB for lossless
 // ffmpeg's whole argument vector (program name first) reading raw frames on its standard
 // input and unsigned 8-bit mono samples on descriptor 3, writing target.

@@ -37,6 +37,7 @@ const char* UsageText() {
          "  --scale N            window of 640*N x 480*N pixels (default 1280x960)\n"
          "  --aspect A           4:3 (default), square (square pixels, 16:10) or stretch\n"
          "  --integer-scaling    window: whole multiples of the picture's rows only\n"
+         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture; exit\n"
          "  --help, --version\n"
          "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -61,7 +62,8 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
     }
     const bool takesValue = name == "--seed" || name == "--fps" || name == "--stop-at" ||
                             name == "--screenshot" || name == "--scale" ||
-                            name == "--capture" || name == "--capture-size" || name == "--aspect";
+                            name == "--capture" || name == "--capture-size" || name == "--aspect" ||
+                            name == "--export-assets";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         error = name + " needs a value";
@@ -144,6 +146,13 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       const std::string path = value.substr(colon + 1);
       if (!CheckWritable(path, error)) return false;
       options.screenshots.push_back({static_cast<int32_t>(n), path, false});
+    } else if (name == "--export-assets") {
+      if (value.empty()) {
+        error = "--export-assets needs a directory";
+        return false;
+      }
+      if (!CheckExportDirectory(value, error)) return false;
+      options.exportDirectory = value;
     } else {
       error = "unknown option " + name + " (try --help)";
       return false;

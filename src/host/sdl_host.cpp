@@ -3,6 +3,8 @@
 // every display refresh (so palette fades show even when no frame is presented).
 #include "host/sdl_host.h"
 
+#include "host/sdl_audio.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -272,6 +274,9 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   slotsPerSecond = options.fps;
   pcHost = {RealNow, RealIdle, RealPresentWait, NoCost};
   PcReset();
+  std::string audioError;
+  const bool audio = StartSdlAudio(audioError);
+  if (!audio) std::fprintf(stderr, "tavo: %s\n", audioError.c_str());
   InstallSessionObservers(options);
   int status = 0;
   std::thread ticks(TickThread);
@@ -284,6 +289,7 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   show.join();
   stopTicks = true;
   ticks.join();
+  if (audio) StopSdlAudio();
   CloseDisplay(display);
   sigaction(SIGINT, &keptInterrupt, nullptr);
   return interruptedByUser ? 130 : status;
