@@ -32,10 +32,9 @@ struct Capture {
   PortOptions* options = nullptr;
   FfmpegPipe ffmpeg;
   FrameScaler scaler;
-  std::vector<uint8_t> frame;        // the frame last converted
-  std::vector<uint8_t> pixels, lastPixels;
-  uint8_t rgb[256][3], lastRgb[256][3];
-  bool haveLast = false;
+  std::vector<uint8_t> snapshot;  // the screen: 256000 indices, then 256 RGB entries
+  // The video writer's: the frame last converted and the screen it came from.
+  std::vector<uint8_t> frame, lastSnapshot;
   uint64_t framesWritten = 0;
   uint64_t samplesWritten = 0;
   std::vector<uint8_t> samples;
@@ -105,17 +104,21 @@ void ObserveFrame(uint64_t n) {
   if (interrupted || c.ffmpeg.failed) c.stopping = true;
   if (c.stopping) return;
   SendAudioUpTo(c, n);
-  PcSnapshotIndexed(c.pixels.data(), c.rgb);
-  const bool same = c.haveLast && std::memcmp(c.pixels.data(), c.lastPixels.data(), c.pixels.size()) == 0 &&
-                    std::memcmp(c.rgb, c.lastRgb, sizeof c.rgb) == 0;
-  if (!same) {
-    ScaleFrame(c.scaler, c.pixels.data(), c.rgb, c.frame.data());
-    c.pixels.swap(c.lastPixels);
-    std::memcpy(c.lastRgb, c.rgb, sizeof c.rgb);
-    c.haveLast = true;
-  }
-  if (Send(c.ffmpeg, c.ffmpeg.video, c.frame.data(), c.frame.size())) ++c.framesWritten;
+  PcSnapshotIndexed(c.snapshot.data(), reinterpret_cast<uint8_t(*)[3]>(c.snapshot.data() + 256000));
+  if (Send(c.ffmpeg, c.ffmpeg.video, c.snapshot.data(), c.snapshot.size())) ++c.framesWritten;
   if (c.progressBar) DrawProgress(c);
+}
+
+// On the video writer's thread, so conversion overlaps the show; a repeated screen (the
+// show waiting for a cue) is not converted again.
+const std::vector<uint8_t>& ConvertSnapshot(const std::vector<uint8_t>& snapshot) {
+  Capture& c = *capture;
+  if (snapshot != c.lastSnapshot) {
+    ScaleFrame(c.scaler, snapshot.data(), reinterpret_cast<const uint8_t(*)[3]>(snapshot.data() + 256000),
+               c.frame.data());
+    c.lastSnapshot = snapshot;
+  }
+  return c.frame;
 }
 
 std::string PartialPath(const std::string& path) {
@@ -149,8 +152,8 @@ int RunCapture(PortOptions& options) {
   c.options = &options;
   SetUpFrameScaler(c.scaler, options.captureWidth, options.captureHeight, options.aspect, LayoutFor(format));
   c.frame.assign(FrameBytes(c.scaler), 0);
-  c.pixels.assign(256000, 0);
-  c.lastPixels.assign(256000, 0);
+  c.snapshot.assign(256000 + 768, 0);
+  c.ffmpeg.video.prepare = ConvertSnapshot;
   if (options.stopAt >= 0 && options.stopAt < c.totalTicks) c.totalTicks = options.stopAt;
   const std::string partial = PartialPath(path);
   std::string error;

@@ -37,8 +37,8 @@ std::vector<std::string> FfmpegArguments(CaptureFormat format, int width, int he
                                          const std::string& target) {
   std::vector<std::string> a = {
       "ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y",
-      // Generous queues: the two inputs arrive in lockstep, a frame at a time.
-      "-thread_queue_size", "1024", "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
+      // Few frames queued inside ffmpeg (each is megabytes); many of the small audio packets.
+      "-thread_queue_size", "8", "-probesize", "32", "-analyzeduration", "0", "-f", "rawvideo",
       "-pix_fmt", LayoutFor(format) == FrameLayout::rgb24 ? "rgb24" : "yuv420p",
       "-video_size", std::to_string(width) + "x" + std::to_string(height),
       "-framerate", std::to_string(fps), "-i", "pipe:0",
@@ -52,7 +52,7 @@ std::vector<std::string> FfmpegArguments(CaptureFormat format, int width, int he
   switch (format) {
     case CaptureFormat::mp4:
       // AAC cannot carry 8547 Hz; left to itself ffmpeg would pick 8 kHz.
-      codecs = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "16", "-tune", "animation",
+      codecs = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
                 "-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-movflags", "+faststart",
                 "-f", "mp4"};
       codecs.insert(codecs.begin(), bt709.begin(), bt709.end());
@@ -126,8 +126,9 @@ void WriteQueued(FfmpegPipe* p, FfmpegInput* in) {
     std::vector<uint8_t> chunk = std::move(in->pending.front());
     in->pending.pop_front();
     guard.unlock();
-    const uint8_t* data = chunk.data();
-    size_t bytes = chunk.size();
+    const std::vector<uint8_t>& bytesOut = in->prepare ? in->prepare(chunk) : chunk;
+    const uint8_t* data = bytesOut.data();
+    size_t bytes = bytesOut.size();
     while (bytes > 0 && !p->failed) {
       const ssize_t n = write(in->fd, data, bytes);
       if (n < 0 && errno == EINTR) continue;
@@ -199,7 +200,7 @@ bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<st
   p.errorTail.clear();
   p.errorFd = errors[0];
   p.reader = std::thread(KeepTail, &p);
-  OpenInput(p, p.video, video[1], 12);
+  OpenInput(p, p.video, video[1], 16);
   OpenInput(p, p.audio, audio[1], 1 << 16);
   return true;
 }

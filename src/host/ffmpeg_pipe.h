@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 struct FfmpegInput {
   int fd = -1;
   size_t limit = 0;                 // chunks queued at most before Send waits
+  // Turns a queued chunk into the bytes written, on the writer's thread (null: as queued).
+  std::function<const std::vector<uint8_t>&(const std::vector<uint8_t>&)> prepare;
   std::thread writer;
   std::mutex lock;
   std::condition_variable changed;

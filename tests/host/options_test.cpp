@@ -50,6 +50,13 @@ TEST(PortOptions, RefusalsNameTheProblem) {
       {{"--screenshot", "5:"}, "--screenshot needs TICK:FILE"},
       {{"--screenshot", "5:/nonexistent-dir/a.png"}, "cannot write screenshot file"},
       {{"--headless=1"}, "--headless takes no value"},
+      {{"--capture", "show.avi"}, "--capture needs a file name ending in .mp4, .mkv or .webm"},
+      {{"--capture", "/nonexistent-dir/a.mp4"}, "cannot write capture file '/nonexistent-dir/a.mp4'"},
+      {{"--capture", "a.mp4", "--fps", "0"}, "--capture needs frame slots"},
+      {{"--capture-size", "1281x960"}, "--capture-size needs WIDTHxHEIGHT"},
+      {{"--capture-size", "8x8"}, "--capture-size needs WIDTHxHEIGHT"},
+      {{"--capture-size", "1280"}, "--capture-size needs WIDTHxHEIGHT"},
+      {{"--aspect", "wide"}, "--aspect needs 4:3, square or stretch"},
   };
   for (const auto& c : cases) {
     PortOptions o;
