@@ -6,6 +6,7 @@
 #include "host/sdl_audio.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <chrono>
@@ -99,7 +100,7 @@ uint8_t ScanCodeOf(SDL_Scancode key) {
   return 0;
 }
 
-struct Display {
+struct HostWindow {
   PictureAspect aspect = PictureAspect::fourByThree;
   bool integerScaling = false;
   SDL_Window* window = nullptr;
@@ -109,14 +110,14 @@ struct Display {
   int enlargedW = 0, enlargedH = 0;
 };
 
-bool Fullscreen(const Display& d) { return SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN; }
+bool Fullscreen(const HostWindow& d) { return SDL_GetWindowFlags(d.window) & SDL_WINDOW_FULLSCREEN; }
 
-void ToggleFullscreen(Display& d) {
+void ToggleFullscreen(HostWindow& d) {
   SDL_SetWindowFullscreen(d.window, Fullscreen(d) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(Fullscreen(d) ? SDL_DISABLE : SDL_ENABLE);
 }
 
-void HandleKey(Display& d, const SDL_KeyboardEvent& e) {
+void HandleKey(HostWindow& d, const SDL_KeyboardEvent& e) {
   const SDL_Scancode key = e.keysym.scancode;
   if (e.type == SDL_KEYDOWN && (key == SDL_SCANCODE_F11 ||
                                 (key == SDL_SCANCODE_RETURN && (e.keysym.mod & KMOD_ALT)))) {
@@ -129,7 +130,7 @@ void HandleKey(Display& d, const SDL_KeyboardEvent& e) {
   else PcKeyEvent(static_cast<uint8_t>(code | 0x80), false);
 }
 
-void DrawScreen(Display& d) {
+void DrawScreen(HostWindow& d) {
   static uint8_t pixels[256000];
   uint8_t rgb[256][3];
   PcSnapshotIndexed(pixels, rgb);
@@ -176,7 +177,7 @@ bool Unset(const char* name) {
 
 // False with noDisplay set where there is nothing to show a window on, or with error set
 // where a window could not be made.
-bool OpenDisplay(Display& d, const PortOptions& options, std::string& error, std::string& noDisplay) {
+bool OpenDisplay(HostWindow& d, const PortOptions& options, std::string& error, std::string& noDisplay) {
   d.aspect = options.aspect, d.integerScaling = options.integerScaling;
   if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
     noDisplay = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
@@ -213,15 +214,16 @@ bool OpenDisplay(Display& d, const PortOptions& options, std::string& error, std
   return true;
 }
 
-void CloseDisplay(Display& d) {
+void CloseDisplay(HostWindow& d) {
   if (d.enlarged) SDL_DestroyTexture(d.enlarged);
   if (d.source) SDL_DestroyTexture(d.source);
   if (d.renderer) SDL_DestroyRenderer(d.renderer);
   if (d.window) SDL_DestroyWindow(d.window);
+  d = HostWindow{};
   SDL_Quit();
 }
 
-void HandleEvent(Display& d, const SDL_Event& e) {
+void HandleEvent(HostWindow& d, const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     closing = true;
     keyboardScanCode.store(0x01);  // closing the window acts as Esc, held
@@ -234,7 +236,7 @@ void HandleEvent(Display& d, const SDL_Event& e) {
 
 // Events and refreshes until the show thread is done; the loop keeps the virtual display's
 // refresh rate when vsync does not block. A minimised window only waits for events.
-void EventLoop(Display& d) {
+void EventLoop(HostWindow& d) {
   const auto period = std::chrono::microseconds(14268);  // 70.086 Hz
   auto next = Clock::now();
   while (!showDone.load()) {
@@ -256,14 +258,38 @@ void EventLoop(Display& d) {
     std::this_thread::sleep_until(next);
   }
 }
+
+HostWindow display;  // the one window
 }  // namespace
 
+bool OpenWindow(const PortOptions& options, std::string& error, std::string& noDisplay) {
+  display = HostWindow{};
+  if (OpenDisplay(display, options, error, noDisplay)) return true;
+  CloseDisplay(display);
+  return false;
+}
+
+void RefreshWindow() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(display, e);
+  DrawScreen(display);
+}
+
+void ResizeWindow(int w, int h) { SDL_SetWindowSize(display.window, w, h); }
+
+unsigned long WindowSystemId() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(display.window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
+void CloseWindow() { CloseDisplay(display); }
+
 int RunWindowed(PortOptions& options, std::string& noDisplay) {
-  Display display;
   std::string error;
-  if (!OpenDisplay(display, options, error, noDisplay)) {
+  if (!OpenWindow(options, error, noDisplay)) {
     if (noDisplay.empty()) std::fprintf(stderr, "tavo: %s\n", error.c_str());
-    CloseDisplay(display);
     return 1;
   }
   struct sigaction onInterrupt {}, keptInterrupt{};
@@ -290,7 +316,7 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   stopTicks = true;
   ticks.join();
   if (audio) StopSdlAudio();
-  CloseDisplay(display);
+  CloseWindow();
   sigaction(SIGINT, &keptInterrupt, nullptr);
   return interruptedByUser ? 130 : status;
 }
