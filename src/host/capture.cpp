@@ -198,9 +198,11 @@ int RunCapture(PortOptions& options) {
   if (brokenPipe || ffmpegStatus != 0) {
     std::remove(partial.c_str());
     const std::string last = FfmpegLastLines(c.ffmpeg, 3);
-    std::fprintf(stderr, "tavo: ffmpeg %s (exit status %d)%s%s; no capture written\n",
-                 brokenPipe ? "stopped early" : "failed", ffmpegStatus, last.empty() ? "" : ": ",
-                 last.c_str());
+    if (brokenPipe && !last.empty())
+      std::fprintf(stderr, "tavo: ffmpeg failed: %s; no capture written\n", last.c_str());
+    else
+      std::fprintf(stderr, "tavo: ffmpeg %s (exit status %d)%s%s; no capture written\n",
+                   brokenPipe ? "stopped early" : "failed", ffmpegStatus, last.empty() ? "" : ": ", last.c_str());
     return 1;
   }
   if (std::rename(partial.c_str(), path.c_str()) != 0) {

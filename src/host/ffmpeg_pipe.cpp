@@ -91,15 +91,28 @@ std::string FindOnPath(const std::string& name) {
 }
 
 namespace {
+void Wake(FfmpegInput& in) {
+  std::lock_guard<std::mutex> guard(in.lock);
+  in.changed.notify_all();
+}
+
+// ffmpeg only speaks at level error: any line means the file is going wrong (a full disk
+// among others, which ffmpeg would otherwise carry on past to the end of its input).
 void KeepTail(FfmpegPipe* p) {
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(p->errorFd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    std::lock_guard<std::mutex> guard(p->tailLock);
-    p->errorTail.append(buffer, static_cast<size_t>(n));
-    if (p->errorTail.size() > 16384) p->errorTail.erase(0, p->errorTail.size() - 8192);
+    {
+      std::lock_guard<std::mutex> guard(p->tailLock);
+      p->errorTail.append(buffer, static_cast<size_t>(n));
+      if (p->errorTail.size() > 16384) p->errorTail.erase(0, p->errorTail.size() - 8192);
+    }
+    if (!p->finishing) {
+      p->failed = true;
+      Wake(p->video), Wake(p->audio);
+    }
   }
 }
 
@@ -196,7 +209,7 @@ bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<st
     error = "cannot start " + program + ": " + std::strerror(status);
     return false;
   }
-  p.failed = false;
+  p.failed = false, p.finishing = false;
   p.errorTail.clear();
   p.errorFd = errors[0];
   p.reader = std::thread(KeepTail, &p);
@@ -218,6 +231,8 @@ bool Send(FfmpegPipe& p, FfmpegInput& in, const uint8_t* data, size_t bytes) {
 }
 
 int FinishFfmpeg(FfmpegPipe& p) {
+  p.finishing = true;
+  if (p.failed) kill(p.pid, SIGKILL);  // it may never read again, and the file is lost anyway
   CloseInput(p.video);
   CloseInput(p.audio);
   int status = 0;
@@ -239,7 +254,9 @@ std::string FfmpegLastLines(FfmpegPipe& p, int lines) {
       if (end == std::string::npos) end = p.errorTail.size();
       std::string line = p.errorTail.substr(start, end - start);
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-      if (!line.empty()) kept.push_back(line);
+      const bool repeat = line.find("Last message repeated") != std::string::npos ||
+                          (!kept.empty() && kept.back() == line);
+      if (!line.empty() && !repeat) kept.push_back(line);
       start = end + 1;
     }
   }

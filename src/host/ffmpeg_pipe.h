@@ -35,7 +35,8 @@ struct FfmpegPipe {
   FfmpegInput video;       // its standard input: raw RGB frames
   FfmpegInput audio;       // its descriptor 3: unsigned 8-bit mono samples
   int errorFd = -1;        // its standard error, read by reader
-  std::atomic<bool> failed{false};  // a write found the pipe closed: ffmpeg stopped early
+  std::atomic<bool> failed{false};  // ffmpeg stopped reading or reported an error
+  std::atomic<bool> finishing{false};  // inputs closed: what ffmpeg says now is its last word
   std::thread reader;
   std::mutex tailLock;
   std::string errorTail;   // the last few kilobytes of its error output
@@ -48,5 +49,5 @@ bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<st
 bool Send(FfmpegPipe& p, FfmpegInput& input, const uint8_t* data, size_t bytes);
 // Closes the inputs, waits for ffmpeg to finish the file; its exit status (128+n if killed).
 int FinishFfmpeg(FfmpegPipe& p);
-// Its last error lines joined with " | ".
+// Its last error lines joined with " | ", repeats left out.
 std::string FfmpegLastLines(FfmpegPipe& p, int lines);

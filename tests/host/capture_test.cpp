@@ -167,7 +167,7 @@ TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {
   run = Capture({"--capture", "b.mp4"});
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("ffmpeg stopped early (exit status 1): first line | No space left on device"),
+  EXPECT_NE(run.errors.find("ffmpeg failed: first line | No space left on device; no capture written"),
             std::string::npos) << run.errors;
   EXPECT_FALSE(fs::exists("b.mp4"));
   EXPECT_FALSE(fs::exists(".b.mp4.partial"));
