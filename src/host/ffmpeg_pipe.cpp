@@ -110,6 +110,7 @@ void KeepTail(FfmpegPipe* p) {
       if (p->errorTail.size() > 16384) p->errorTail.erase(0, p->errorTail.size() - 8192);
     }
     if (!p->finishing) {
+      p->complained = true;
       p->failed = true;
       Wake(p->video), Wake(p->audio);
     }
@@ -209,7 +210,7 @@ bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<st
     error = "cannot start " + program + ": " + std::strerror(status);
     return false;
   }
-  p.failed = false, p.finishing = false;
+  p.failed = false, p.finishing = false, p.complained = false;
   p.errorTail.clear();
   p.errorFd = errors[0];
   p.reader = std::thread(KeepTail, &p);
@@ -232,7 +233,8 @@ bool Send(FfmpegPipe& p, FfmpegInput& in, const uint8_t* data, size_t bytes) {
 
 int FinishFfmpeg(FfmpegPipe& p) {
   p.finishing = true;
-  if (p.failed) kill(p.pid, SIGKILL);  // it may never read again, and the file is lost anyway
+  // Once it has complained it may never read again, and the file is lost anyway.
+  if (p.complained) kill(p.pid, SIGKILL);
   CloseInput(p.video);
   CloseInput(p.audio);
   int status = 0;

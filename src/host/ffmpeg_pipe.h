@@ -36,6 +36,7 @@ struct FfmpegPipe {
   FfmpegInput audio;       // its descriptor 3: unsigned 8-bit mono samples
   int errorFd = -1;        // its standard error, read by reader
   std::atomic<bool> failed{false};  // ffmpeg stopped reading or reported an error
+  std::atomic<bool> complained{false};  // it wrote an error line while the capture ran
   std::atomic<bool> finishing{false};  // inputs closed: what ffmpeg says now is its last word
   std::thread reader;
   std::mutex tailLock;

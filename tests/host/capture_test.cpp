@@ -160,8 +160,8 @@ TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {
 
   // An ffmpeg that reads a little, complains and exits: its last lines, no file, no hang.
   fs::create_directory("fake");
-  std::ofstream("fake/ffmpeg") << "#!/bin/sh\nhead -c 100000 >/dev/null\necho 'first line' >&2\n"
-                                  "echo 'No space left on device' >&2\nexit 1\n";
+  std::ofstream("fake/ffmpeg") << "#!/bin/sh\nhead -c 100000 >/dev/null\n"
+                                  "printf 'first line\\nNo space left on device\\n' >&2\nexit 1\n";
   fs::permissions("fake/ffmpeg", fs::perms::owner_all);
   setenv("PATH", ((dir.path / "fake").string() + ":" + path).c_str(), 1);
   run = Capture({"--capture", "b.mp4"});
