@@ -166,6 +166,7 @@ int RunCapture(PortOptions& options) {
   struct sigaction onInterrupt{}, keptInterrupt{}, ignore{}, keptPipe{};
   onInterrupt.sa_handler = OnInterrupt;
   sigemptyset(&onInterrupt.sa_mask);
+  onInterrupt.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends tavo at once
   sigaction(SIGINT, &onInterrupt, &keptInterrupt);
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &keptPipe);  // a gone ffmpeg shows as EPIPE, not a dead tavo

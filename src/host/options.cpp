@@ -34,7 +34,7 @@ const char* UsageText() {
          "  --capture FILE       render the show to a video file (.mp4, .mkv or .webm) with ffmpeg\n"
          "  --capture-size WxH   size of the captured video (default 1280x960)\n"
          "  --fullscreen         start in fullscreen\n"
-         "  --scale N            window of 640*N x 480*N pixels (default 1280x960)\n"
+         "  --scale N            window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)\n"
          "  --aspect A           4:3 (default), square (square pixels, 16:10) or stretch\n"
          "  --integer-scaling    window: whole multiples of the picture's rows only\n"
          "  --export-assets DIR  write the song (WAV, module), font, greetings, picture; exit\n"

@@ -193,8 +193,9 @@ bool OpenDisplay(HostWindow& d, const PortOptions& options, std::string& error, 
     noDisplay = "no display (SDL's video driver is '" + std::string(driver ? driver : "none") + "')";
     return false;
   }
-  const int w = options.scale ? 640 * options.scale : 1280;
-  const int h = options.scale ? 480 * options.scale : 960;
+  const int factor = options.scale ? options.scale : 2;
+  const int w = 640 * factor;
+  const int h = (options.aspect == PictureAspect::square ? 400 : 480) * factor;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   d.window = SDL_CreateWindow("tavo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
@@ -295,6 +296,7 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   struct sigaction onInterrupt {}, keptInterrupt{};
   onInterrupt.sa_handler = OnInterrupt;
   sigemptyset(&onInterrupt.sa_mask);
+  onInterrupt.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends tavo at once
   sigaction(SIGINT, &onInterrupt, &keptInterrupt);
   machineStart = Clock::now();
   slotsPerSecond = options.fps;
