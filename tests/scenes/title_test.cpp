@@ -129,7 +129,7 @@ TEST(TitleFrame, ReliefFillsItsColumnDarkAtFirstAndDimmerAwayFromTheCentre) {
   for (int clock = 100; clock <= 900; clock += 200) {
     DrawAt(clock);
     int centre = 0, edges = 0;
-    for (int y = 10; y <= 381; ++y) {
+    for (int y = 282; y <= 381; ++y) {  // below the text
       centre = std::max<int>(centre, Pixel(frameBuffer, 320, y));
       edges = std::max<int>({edges, Pixel(frameBuffer, 240, y), Pixel(frameBuffer, 400, y)});
     }
