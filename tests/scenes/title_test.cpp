@@ -159,3 +159,65 @@ TEST(TitleFrame, FadeToWhiteRaisesTheDacNotThePalette) {
     ASSERT_TRUE(std::equal(&palette[0][0], &palette[0][0] + 768, &kept[0][0]));
   }
 }
+
+namespace {
+struct TitleState {
+  RandomState random;
+  uint8_t a, c;
+  uint32_t b;
+  std::vector<uint8_t> frame;
+};
+TitleState SaveTitle() { return {SaveRandom(), phaseA, phaseC, phaseB, {frameBuffer, frameBuffer + 256000}}; }
+void RestoreTitle(const TitleState& s) {
+  RestoreRandom(s.random);
+  phaseA = s.a, phaseC = s.c, phaseB = s.b;
+  std::copy(s.frame.begin(), s.frame.end(), frameBuffer);
+}
+}  // namespace
+
+TEST(TitleFrame, TextLinesGrowInBandByBandOverTheRelief) {
+  PreparedTitle();
+  for (int clock = 100; clock < 110; ++clock) DrawAt(clock);
+  const TitleState start = SaveTitle();
+  DrawAt(200);
+  const std::vector<uint8_t> base(frameBuffer, frameBuffer + 256000);  // no text yet
+  // Rows from..to of columns 210..420 are the plain relief or the relief under full text.
+  const struct {
+    int32_t clock;
+    int fullFrom, fullTo;  // rows composited at full strength (fullTo < fullFrom: none)
+    int plainFrom, plainTo;
+  } cases[] = {{249, 0, -1, 89, 280}, {400, 89, 157, 158, 280}, {692, 90, 219, 220, 280}, {984, 90, 280, 0, -1}};
+  for (const auto& c : cases) {
+    RestoreTitle(start);
+    DrawAt(c.clock);
+    for (int x = 210; x <= 420; ++x) {
+      for (int y = c.fullFrom; y <= c.fullTo; ++y) {
+        const int i = y * 640 + x;
+        ASSERT_EQ(frameBuffer[i], std::max(base[i], workBufferB[i])) << c.clock << ": " << x << "," << y;
+      }
+      for (int y = c.plainFrom; y <= c.plainTo; ++y) {
+        const int i = y * 640 + x;
+        ASSERT_EQ(frameBuffer[i], base[i]) << c.clock << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(TitleShow, GoldenFrames) {
+  const int ticks[] = {40, 330, 620, 900, 1150};
+  std::vector<std::string> args = {"--seed", "1", "--stop-at", "1200"};
+  for (int t : ticks) {
+    args.push_back("--screenshot");
+    args.push_back(std::to_string(t) + ":" + testing::TempDir() + "title_" + std::to_string(t) + ".png");
+  }
+  ASSERT_EQ(test_support::RunShow(args), 0);
+  for (int t : ticks) {
+    std::vector<uint8_t> pixels, rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(test_support::ReadIndexedPng(testing::TempDir() + "title_" + std::to_string(t) + ".png", pixels,
+                                             rgb, w, h));
+    ASSERT_EQ(rgb.size(), 768u);
+    test_support::ExpectMatchesGolden("title_" + std::to_string(t), pixels.data(),
+                                      reinterpret_cast<const uint8_t(*)[3]>(rgb.data()));
+  }
+}
