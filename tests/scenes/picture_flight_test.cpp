@@ -122,3 +122,32 @@ TEST(PictureFlight, EndFrameIsColour63ButForRow399AndColumn639) {
       wrong += Pixel(frameBuffer, y, x) != (y <= 398 && x <= 638 ? 63 : 200);
   EXPECT_EQ(wrong, 0);
 }
+TEST(PictureFlight, KeysAreShiftedButTheFirstFrameIsNot) {
+  SetUpScene4();
+  EXPECT_EQ(keyCount, 18);
+  EXPECT_EQ(currentKey, 1);
+  EXPECT_EQ(camera.m[3][2], scene4KeyMatrices[0].m[3][2]);
+  for (int k = 0; k < scene4KeyCount; ++k) {
+    EXPECT_EQ(cameraTrack[k].keyMatrix.m[3][2], scene4KeyMatrices[k].m[3][2] - 6000) << "key " << k;
+    EXPECT_EQ(cameraTrack[k].time, scene4KeyTimes[k]);
+  }
+}
+
+TEST(PictureFlight, DomeTouchingTheGroundIsBlackAndBordersCloseOntoIt) {
+  SetUpScene4();
+  const MeshObject& dome = meshObjects[2];
+  const MeshObject& ground = meshObjects[0];
+  for (int v : {0, 19, 380, 399, 5, 100}) {
+    EXPECT_EQ(dome.vertices[v].x, ground.vertices[v].x) << v;
+    EXPECT_EQ(dome.vertices[v].z, ground.vertices[v].z) << v;
+  }
+  EXPECT_LT(dome.vertices[210].z, -33000);  // 0 - 34000 + a draw below 1000
+  int wrong = 0;
+  for (int f = 0; f < dome.faceCount; ++f) {
+    bool low = false;
+    for (int k = 0; k < 3; ++k) low = low || dome.vertices[dome.faces[f][k]].z > -1000;
+    wrong += low ? dome.colour[f] != 0 : dome.colour[f] < 2 || dome.colour[f] > 62;
+  }
+  EXPECT_EQ(dome.faceCount, 722);
+  EXPECT_EQ(wrong, 0);
+}
