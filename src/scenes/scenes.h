@@ -35,6 +35,16 @@ extern uint8_t paletteShown;          // 1 once the full palette has been writte
 // Scene 5, the melting picture: ShowImage(workBufferA), frames not counted.
 void DrawScene5Frame();
 
-// Scene 6, the greetings in the plasma band.
+// Scene 6, the greetings in the plasma band (rows 99..299), refracted through the canvas.
 void SetupScene6();
-void DrawScene6Frame();
+void DrawScene6Frame();  // plasma, phase advance, refraction, release, fade, flash
+void DrawPlasmaBand();
+void AdvancePlasmaPhases();
+void RefractThroughCanvas();  // columns 80..560, rows 100..298; canvas pixels above 0 sink by one
+void FadeOutPalette();        // from sceneClock 1489 on; black from 1614
+void FlashBand();
+extern int32_t plasmaPhase1;  // grows by 3 or 4 a frame, from 0
+extern int32_t plasmaPhase2;  // grows by 2 or 3 a frame, from 445
+extern uint8_t plasmaPhase3;  // grows by 1 or 2 a frame, wraps at 256, from 95
+extern uint8_t plasmaPhase4;  // grows by 0 or 1 a frame, wraps at 256, from 70
+extern uint8_t flashPending;  // 1 from a greeting period boundary until the flash is drawn
