@@ -29,7 +29,10 @@ tavo_install() {
 }
 
 tavo_build() {
-  cmake -S "$TAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null &&
-    cmake --build "$BUILD_DIR" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^Scanning|^Built target' ;
-  return "${PIPESTATUS[0]}"
+  cmake -S "$TAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null || return 1
+  # Progress lines hidden; warnings and errors shown.
+  local status=0
+  cmake --build "$BUILD_DIR" -j"$(nproc)" >"$BUILD_DIR/build.log" 2>&1 || status=$?
+  grep -vE '^\[ *[0-9]+%\]|^Consolidate|^Scanning|^Built target|^gmake' "$BUILD_DIR/build.log" >&2 || true
+  return "$status"
 }

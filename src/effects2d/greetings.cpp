@@ -62,10 +62,10 @@ void StampGreeting(uint8_t k) {
   const GreetingEntry& entry = greetingList[k];
   const int right = entry.x + 319 < 639 ? entry.x + 319 : 639;  // cut, never wrap into the next row
   for (int r = 0; r < greetingHeight; ++r) {
-    const uint8_t* source = greetingImages[k] + r * greetingWidth - entry.x;
+    const uint8_t* source = greetingImages[k] + r * greetingWidth;
     uint8_t* canvas = workBufferA + (entry.y + r) * screenWidth;
     for (int c = entry.x; c <= right; ++c)
-      if (source[c] > canvas[c]) canvas[c] = source[c];
+      if (source[c - entry.x] > canvas[c]) canvas[c] = source[c - entry.x];
   }
 }
 

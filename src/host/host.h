@@ -42,6 +42,10 @@ bool CheckWritable(const std::string& path, std::string& error);
 // Headless host: virtual time advances only in the machine's waits.
 constexpr PcTime headlessPollCost = 1193;  // one keyboard poll costs about 1 ms of virtual time
 void AttachHeadlessHost(int fps);
+// Frame observer (capture): called with n = 0, 1, 2 ... at machine time ceil(n * pitInputHz /
+// headlessObserverFps), before a tick due at the same moment.
+extern int headlessObserverFps;
+extern void (*headlessFrameObserver)(uint64_t frameIndex);
 void HeadlessAdvanceTo(PcTime t);
 PcTime HeadlessNow();
 

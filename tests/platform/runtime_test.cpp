@@ -122,6 +122,9 @@ TEST(Arguments, CountExcludesTheProgramAndOutOfRangeIsEmpty) {
 }
 
 TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
+#ifdef TAVO_SANITIZED
+  GTEST_SKIP() << "the sanitizers take the division fault first";
+#endif
   EXPECT_EXIT(
       {
         InitRuntime();

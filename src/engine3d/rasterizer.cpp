@@ -1,0 +1,92 @@
+// Integer triangle fillers into frameBuffer: one edge walker, one set-up, three pixel
+// operations. Clipping is per row and per span only; callers keep triangles sane.
+#include "engine3d/engine3d.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/machine.h"
+
+void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow) {
+  const int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
+  const int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
+  const bool xMajor = dx >= dy;
+  const int32_t major = xMajor ? dx : dy;
+  const int32_t minor = xMajor ? dy : dx;
+  const int32_t sx = x1 > x2 ? -1 : 1;
+  // Starting at minor - major (not the midpoint) makes the first run the longest.
+  int32_t d = minor - major;
+  int32_t x = x1, y = y1;
+  for (int32_t n = major + 1; n > 0; --n) {
+    if (y > lastRow) return;
+    if (y >= 0) table[y] = static_cast<int16_t>(x);  // an x-major row keeps its run's last x
+    if (d < 0) {
+      d += minor;
+      if (xMajor) x += sx;
+      else ++y;
+    } else {
+      d += minor - major;
+      x += sx;
+      ++y;
+    }
+  }
+}
+
+namespace {
+
+
+// Sorts the corners by row, walks the three edges and calls draw(row, a, b) for every row
+// with a non-empty span a..b-1, already clipped to the frame.
+template <typename Draw>
+void ScanTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                  Draw draw) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+    }
+    if (y1 > y2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+  }
+  EdgeTable shortEdge, longEdge;
+  WalkEdge(x0, y0, x1, y1, shortEdge, screenHeight);
+  WalkEdge(x1, y1, x2, y2, shortEdge, screenHeight);  // rewrites row y1
+  WalkEdge(x0, y0, x2, y2, longEdge, screenHeight);
+  const int32_t top = y0 > 0 ? y0 : 0;
+  const int32_t bottom = y2 < screenHeight - 1 ? y2 : screenHeight - 1;
+  if (bottom - top <= 0) return;  // a single remaining row draws nothing
+  for (int32_t y = top; y <= bottom; ++y) {
+    int32_t a = longEdge[y], b = shortEdge[y];
+    if (a > b) std::swap(a, b);
+    if (a < 0) a = 0;
+    if (b > screenWidth - 1) b = screenWidth - 1;  // exclusive end: column 639 never drawn
+    if (b > a) draw(frameBuffer + y * screenWidth, a, b);
+  }
+}
+
+}  // namespace
+
+void FillSolid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint8_t colour) {
+  ScanTriangle(x0, y0, x1, y1, x2, y2, [colour](uint8_t* row, int32_t a, int32_t b) {
+    std::memset(row + a, colour, static_cast<size_t>(b - a));
+  });
+}
+
+void FillAdd(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+             uint8_t colour) {
+  const uint8_t c = colour / 4;
+  ScanTriangle(x0, y0, x1, y1, x2, y2, [c](uint8_t* row, int32_t a, int32_t b) {
+    for (int32_t x = a; x < b; ++x) row[x] = static_cast<uint8_t>(row[x] + c);  // wraps
+  });
+}
+
+void FillGlass(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint8_t colour) {
+  const uint8_t c = colour / 4;
+  ScanTriangle(x0, y0, x1, y1, x2, y2, [c](uint8_t* row, int32_t a, int32_t b) {
+    for (int32_t x = a; x < b; ++x) row[x] = static_cast<uint8_t>(row[x] / 4 + c);  // <= 126
+  });
+}
