@@ -177,3 +177,11 @@ void LoadTrack(const Matrix4* matrices, const uint16_t* times, int count);
 void ShiftTrackZ(double dz);  // keyMatrix[3][2] += dz for every loaded key; camera untouched
 void PrepareTrack();
 void AdvanceCamera();  // once per presented frame, reads sceneClock
+
+// ---------------------------------------------------------------------------------------
+// Inspection
+
+// Writes the four built-in models as Wavefront OBJ files (stones.obj, letters.obj, bowl.obj,
+// figure.obj) into an existing directory: stored coordinates, faces in stored order and
+// winding. False when a file cannot be written.
+bool ExportModelsObj(const char* directory);

@@ -4,6 +4,7 @@
 
 #include "scenes/scenes.h"
 #include "scenes/title.h"
+#include "show_goldens.h"
 #include "test_support.h"
 
 namespace {
@@ -203,21 +204,4 @@ TEST(TitleFrame, TextLinesGrowInBandByBandOverTheRelief) {
   }
 }
 
-TEST(TitleShow, GoldenFrames) {
-  const int ticks[] = {40, 330, 620, 900, 1150};
-  std::vector<std::string> args = {"--seed", "1", "--stop-at", "1200"};
-  for (int t : ticks) {
-    args.push_back("--screenshot");
-    args.push_back(std::to_string(t) + ":" + testing::TempDir() + "title_" + std::to_string(t) + ".png");
-  }
-  ASSERT_EQ(test_support::RunShow(args), 0);
-  for (int t : ticks) {
-    std::vector<uint8_t> pixels, rgb;
-    int w = 0, h = 0;
-    ASSERT_TRUE(test_support::ReadIndexedPng(testing::TempDir() + "title_" + std::to_string(t) + ".png", pixels,
-                                             rgb, w, h));
-    ASSERT_EQ(rgb.size(), 768u);
-    test_support::ExpectMatchesGolden("title_" + std::to_string(t), pixels.data(),
-                                      reinterpret_cast<const uint8_t(*)[3]>(rgb.data()));
-  }
-}
+TEST(TitleShow, GoldenFrames) { ExpectShowMatchesGoldens("title", 0, {40, 330, 620, 900, 1150}); }
