@@ -101,6 +101,13 @@ TEST(LettersFlight, GridAtSlopeZeroIsElevenLinesEachWay) {
       wrong += Pixel(frameBuffer, y, x) != 8 * row + 8 * column;
     }
   EXPECT_EQ(wrong, 0);
+
+  ResetRandom();
+  const double nextSlope = static_cast<double>(static_cast<Real>(Random(10)) / 10);
+  ASSERT_NE(nextSlope, 0.0);
+  ResetRandom();
+  DrawEmptyFrameAt(370);
+  EXPECT_EQ(gridSlope, nextSlope) << "370 mod 10 < 9: a new slope from one draw";
 }
 
 TEST(LettersFlight, GridRowsRoundTheExtendedProduct) {
