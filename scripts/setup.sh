@@ -5,7 +5,7 @@ TAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$TAVO_ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-Release}
 
-tavo_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev ffmpeg"
+tavo_packages="build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev libopenmpt-dev ffmpeg"
 
 tavo_install() {
   local missing=()
@@ -29,7 +29,10 @@ tavo_install() {
 }
 
 tavo_build() {
-  cmake -S "$TAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null &&
-    cmake --build "$BUILD_DIR" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^Scanning|^Built target' ;
-  return "${PIPESTATUS[0]}"
+  cmake -S "$TAVO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null || return 1
+  # Progress lines hidden; warnings and errors shown.
+  local status=0
+  cmake --build "$BUILD_DIR" -j"$(nproc)" >"$BUILD_DIR/build.log" 2>&1 || status=$?
+  grep -vE '^\[ *[0-9]+%\]|^Consolidate|^Scanning|^Built target|^gmake' "$BUILD_DIR/build.log" >&2 || true
+  return "$status"
 }

@@ -29,10 +29,34 @@ void KeyboardPolled() {
 }
 }  // namespace
 
+int headlessObserverFps = 0;
+void (*headlessFrameObserver)(uint64_t frameIndex) = nullptr;
+
+namespace {
+uint64_t nextObservedFrame = 0;
+
+PcTime ObservedFrameTime(uint64_t n) {  // ceil(n * pitInputHz / fps): no drift over the show
+  return static_cast<PcTime>((static_cast<PcWide>(n) * pitInputHz + headlessObserverFps - 1) /
+                             static_cast<PcWide>(headlessObserverFps));
+}
+}  // namespace
+
+// Events in time order: an observed frame at the same moment as a tick sees the machine
+// before that tick.
 void HeadlessAdvanceTo(PcTime t) {
-  while (pit.nextTick.load() <= t) {
-    virtualNow = pit.nextTick.load();  // the tick sees its own moment
-    PcRunTicksUntil(virtualNow);
+  for (;;) {
+    const PcTime tick = pit.nextTick.load();
+    const bool observing = headlessFrameObserver && headlessObserverFps > 0;
+    const PcTime frame = observing ? ObservedFrameTime(nextObservedFrame) : ~PcTime{0};
+    if (frame <= t && frame <= tick) {
+      virtualNow = frame;
+      headlessFrameObserver(nextObservedFrame++);
+    } else if (tick <= t) {
+      virtualNow = tick;  // the tick sees its own moment
+      PcRunTicksUntil(virtualNow);
+    } else {
+      break;
+    }
   }
   if (t > virtualNow) virtualNow = t;
 }
@@ -41,6 +65,7 @@ PcTime HeadlessNow() { return virtualNow; }
 
 void AttachHeadlessHost(int fps) {
   virtualNow = 0;
+  nextObservedFrame = 0;
   slotsPerSecond = fps;
   pcHost = {Now, Idle, PresentWait, KeyboardPolled};
 }

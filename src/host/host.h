@@ -26,6 +26,7 @@ struct PortOptions {
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
   std::vector<ScreenshotRequest> screenshots;
+  std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first
 };
 
@@ -42,6 +43,10 @@ bool CheckWritable(const std::string& path, std::string& error);
 // Headless host: virtual time advances only in the machine's waits.
 constexpr PcTime headlessPollCost = 1193;  // one keyboard poll costs about 1 ms of virtual time
 void AttachHeadlessHost(int fps);
+// Frame observer (capture): called with n = 0, 1, 2 ... at machine time ceil(n * pitInputHz /
+// headlessObserverFps), before a tick due at the same moment.
+extern int headlessObserverFps;
+extern void (*headlessFrameObserver)(uint64_t frameIndex);
 void HeadlessAdvanceTo(PcTime t);
 PcTime HeadlessNow();
 
@@ -49,6 +54,10 @@ PcTime HeadlessNow();
 void BenchmarkStart();
 void BenchmarkPoll();
 void BenchmarkReport();
+
+// --export-assets: start-up text and prerender, then the content as files; no show.
+bool CheckExportDirectory(const std::string& dir, std::string& error);
+int ExportAssets(const PortOptions& options);
 
 // Runs the whole show headless with the given options; returns the exit status.
 int RunHeadless(PortOptions& options);

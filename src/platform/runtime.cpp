@@ -170,10 +170,12 @@ void WriteReal(Real value, int width, int decimals) {
   } else {
     const auto n = static_cast<unsigned long long>(scaled);
     const auto whole = static_cast<unsigned long long>(n / static_cast<unsigned long long>(scale));
-    std::string fraction = std::to_string(n % static_cast<unsigned long long>(scale));
-    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
     text += std::to_string(whole);
-    if (decimals > 0) text += '.' + fraction;
+    if (decimals > 0) {
+      std::string fraction = std::to_string(n % static_cast<unsigned long long>(scale));
+      fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+      text += '.' + fraction;
+    }
   }
   WriteText(text, width);
 }

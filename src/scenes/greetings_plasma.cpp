@@ -1,7 +1,142 @@
-// Scene 6, the greetings: until its drawing lands, a black frame.
+// Scene 6, the greetings: an interference plasma band refracted through the greetings relief
+// canvas in workBufferA, flashes on each greeting period and the closing fade to black.
+// The canvas contents and the release timetable belong to the greetings; this file only
+// reads the canvas, sinks it and reacts to the period boundary.
+#include "effects2d/effects2d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+#include "show/show.h"
 
-void SetupScene6() { FillBytes(frameBuffer, screenBytes, 0); }
-void DrawScene6Frame() {}
+int32_t plasmaPhase1 = 0;
+int32_t plasmaPhase2 = 0;
+uint8_t plasmaPhase3 = 0;
+uint8_t plasmaPhase4 = 0;
+uint8_t flashPending = 0;
+
+namespace {
+constexpr int bandTop = 99;
+constexpr int bandBottom = 299;  // inclusive
+constexpr int flashWidth = 630;  // the ten rightmost columns are never flashed
+constexpr int fadeStart = 1488;
+
+int Sin8(int32_t n) { return sinTab[n & 0xFF]; }
+int Cos8(int32_t n) { return cosTab[n & 0xFF]; }
+
+// Ramp entry i of the warm palette: black through orange up to pale yellow.
+void RampEntry(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
+  const int q = i >> 6, j = i & 63;
+  if (q < 3) {
+    r = static_cast<uint8_t>(21 * q + j / 3);
+    g = static_cast<uint8_t>(16 * q + j / 4);
+    b = static_cast<uint8_t>(8 * q + j / 8);
+  } else {
+    r = 63;
+    g = static_cast<uint8_t>(48 + j / 4);
+    b = static_cast<uint8_t>(24 + j / 4);
+  }
+}
+
+void BuildMirroredPalette() {
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    RampEntry(i, r, g, b);
+    SetPaletteEntry(i, r, g, b);
+  }
+  // Every second ramp step, up to the brightest and back down, so wrapped values stay smooth.
+  for (int i = 0; i < 128; ++i) SetDacEntry(i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
+  for (int i = 0; i < 128; ++i)
+    SetDacEntry(255 - i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    GetDacEntry(i, r, g, b);
+    SetPaletteEntry(i, r, g, b);
+  }
+}
+}  // namespace
+
+void SetupScene6() {
+  showPhase = 6;
+  plasmaPhase3 = 95;
+  plasmaPhase1 = 0;
+  plasmaPhase2 = 445;
+  plasmaPhase4 = 70;
+  FillBytes(frameBuffer, screenBytes, 0);
+  FillBytes(workBufferA, screenBytes, 0);
+  FillBytes(workBufferB, screenBytes, 0);
+  FillBytes(workBufferC, screenBytes, 0);
+  BuildMirroredPalette();
+  flashPending = 0;
+}
+
+void DrawPlasmaBand() {
+  const int32_t p1 = plasmaPhase1, p2 = plasmaPhase2, p3 = plasmaPhase3, p4 = plasmaPhase4;
+  for (int32_t y = bandTop; y <= bandBottom; ++y) {
+    const int32_t r1 = y + Cos8(p4) + Cos8(y + p1 + p2) - Sin8(p4 + p2) - Cos8(y + p2);
+    const int32_t r2 = Sin8(y + p4 + p1) - Sin8(p4 + p1) + Sin8(p4 + p3) + Cos8(p3) - y;
+    uint8_t* row = frameBuffer + y * screenWidth;
+    for (int32_t x = 0; x < screenWidth; ++x) {
+      const int32_t k = r1 - Sin8(x + p3 + p2) + Sin8(x + y + p3) - x;
+      const int32_t m = r2 + Cos8(x + y + p2) - Cos8(x + p1 + p3) + x;
+      row[x] = static_cast<uint8_t>(static_cast<uint32_t>(k | m) >> 3);  // bits 3..10
+    }
+  }
+}
+
+void AdvancePlasmaPhases() {
+  plasmaPhase1 += 3;
+  plasmaPhase2 += 2;
+  plasmaPhase3 = static_cast<uint8_t>(plasmaPhase3 + 1);
+  // The four draws in this order, each whatever the others gave.
+  if (Random(5) == 0) plasmaPhase1 += 1;
+  if (Random(5) == 0) plasmaPhase2 += 1;
+  if (Random(5) == 0) plasmaPhase3 = static_cast<uint8_t>(plasmaPhase3 + 1);
+  if (Random(2) == 0) plasmaPhase4 = static_cast<uint8_t>(plasmaPhase4 + 1);
+}
+
+// Column by column, top to bottom, in place on both images: the left and upper neighbours
+// already hold this frame's values when they are read.
+void RefractThroughCanvas() {
+  uint8_t* const g = workBufferA;
+  for (int x = 80; x <= 560; ++x) {
+    for (int y = 100; y <= 298; ++y) {
+      const int at = y * screenWidth + x;
+      if (g[at] == 0) continue;
+      const int dx = g[at + 1] - g[at - 1];
+      const int dy = g[at + screenWidth] - g[at - screenWidth];
+      // A purely horizontal or vertical slope leaves the plasma as it is.
+      if (dx != 0 && dy != 0)
+        frameBuffer[at] = static_cast<uint8_t>(frameBuffer[at + dy * screenWidth + dx] - g[at]);
+      g[at] = static_cast<uint8_t>(g[at] - 1);
+    }
+  }
+}
+
+void FadeOutPalette() {
+  const int32_t clock = sceneClock;
+  if (clock <= fadeStart) return;
+  const int v = (clock - fadeStart) >> 1;
+  for (int i = 0; i < 256; ++i) {
+    uint8_t c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<uint8_t>(palette[i][k] > v ? palette[i][k] - v : 0);
+    SetDacEntry(i, c[0], c[1], c[2]);
+  }
+}
+
+void FlashBand() {
+  if (!flashPending) return;
+  flashPending = 0;
+  for (int y = bandTop; y <= bandBottom; ++y) {
+    uint8_t* row = frameBuffer + y * screenWidth;
+    for (int x = 0; x < flashWidth; ++x) row[x] = static_cast<uint8_t>(row[x] + 100);  // wraps
+  }
+}
+
+void DrawScene6Frame() {
+  DrawPlasmaBand();
+  AdvancePlasmaPhases();
+  RefractThroughCanvas();
+  if (GreetingReleaseStep()) flashPending = 1;
+  FadeOutPalette();
+  FlashBand();
+}

@@ -2,6 +2,8 @@
 // drawing step, a presentation step and the extras that follow presentation.
 #pragma once
 
+#include <cstdint>
+
 // Scene 1, the title. Prepared by the start-up while the clocks run.
 void PrepareTitle();         // relief texture, title palette, cleared frame, glowing text
 void ResetTitleAnimation();  // animation state back to its first frame
@@ -29,6 +31,16 @@ extern bool scene4EndMark;  // set by the frame whose drawing first saw sceneClo
 // Scene 5, the melting picture: ShowImage(workBufferA), frames not counted.
 void DrawScene5Frame();
 
-// Scene 6, the greetings in the plasma band.
+// Scene 6, the greetings in the plasma band (rows 99..299), refracted through the canvas.
 void SetupScene6();
-void DrawScene6Frame();
+void DrawScene6Frame();  // plasma, phase advance, refraction, release, fade, flash
+void DrawPlasmaBand();
+void AdvancePlasmaPhases();
+void RefractThroughCanvas();  // columns 80..560, rows 100..298; canvas pixels above 0 sink by one
+void FadeOutPalette();        // from sceneClock 1489 on; black from 1614
+void FlashBand();
+extern int32_t plasmaPhase1;  // grows by 3 or 4 a frame, from 0
+extern int32_t plasmaPhase2;  // grows by 2 or 3 a frame, from 445
+extern uint8_t plasmaPhase3;  // grows by 1 or 2 a frame, wraps at 256, from 95
+extern uint8_t plasmaPhase4;  // grows by 0 or 1 a frame, wraps at 256, from 70
+extern uint8_t flashPending;  // 1 from a greeting period boundary until the flash is drawn

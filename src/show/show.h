@@ -23,11 +23,24 @@ void BuildSinCosTables();
 // The whole program as the show defines it: start-up text, probes, the six scenes, shutdown
 // text. The command line comes from SetArguments. Returns the exit status (0).
 int RunProgram();
+void RunStartUpText();  // the text-mode part up to the rendered song: banner, probes, command line
 void RunTimeline();
 
 // Back to the state of a freshly loaded program (tests run several shows in one process).
 void ResetShowState();
 
-// Scene block table, for hosts that report per scene.
+// The scene blocks in show order. Writable so tests can stand in for a scene's steps.
 constexpr int sceneCount = 6;
+struct SceneBlock {
+  uint8_t phase;             // showPhase while the block runs
+  int32_t cue;               // showClock at which the scene starts
+  void (*beforePhase)();     // runs before showPhase is raised (scene 4's picture transition)
+  void (*setup)();
+  void (*draw)();
+  void (*present)();
+  void (*afterPresent)();
+  bool (*finished)();        // end test, after the frame
+  bool countsFrames;
+};
+extern SceneBlock sceneBlocks[sceneCount];
 extern const char* const sceneNames[sceneCount + 1];  // index by showPhase; 0 is start-up

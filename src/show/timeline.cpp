@@ -16,18 +16,6 @@ const char* const sceneNames[sceneCount + 1] = {"start-up",      "title",       
                                                 "greetings"};
 
 namespace {
-struct SceneBlock {
-  uint8_t phase;
-  int32_t cue;               // showClock at which the scene starts
-  void (*beforePhase)();     // runs before showPhase is raised (scene 4's picture transition)
-  void (*setup)();
-  void (*draw)();
-  void (*present)();
-  void (*afterPresent)();
-  bool (*finished)();        // end test, after the frame
-  bool countsFrames;
-};
-
 void PresentFrame() { ShowFrame(); }
 void PresentWorkA() { ShowImage(workBufferA); }
 bool TitleOver() { return sceneClock >= 1225; }
@@ -37,7 +25,9 @@ bool Scene4Over() { return scene4EndMark; }
 bool Scene5Over() { return sceneClock > 300; }
 bool Scene6Over() { return sceneClock >= 1663; }
 
-const SceneBlock blocks[sceneCount] = {
+}  // namespace
+
+SceneBlock sceneBlocks[sceneCount] = {
     {1, 0, nullptr, nullptr, DrawTitleFrame, PresentFrame, nullptr, TitleOver, true},
     {2, 1250, nullptr, SetupScene2, DrawScene2Frame, PresentScene2, AfterScene2Frame, Scene2Over, true},
     {3, 4725, nullptr, SetupScene3, DrawScene3Frame, PresentScene3, AfterScene3Frame, Scene3Over, true},
@@ -46,6 +36,7 @@ const SceneBlock blocks[sceneCount] = {
     {6, 9125, nullptr, SetupScene6, DrawScene6Frame, PresentFrame, nullptr, Scene6Over, true},
 };
 
+namespace {
 // The title shows a frame no sooner than 2 ticks after the previous one.
 void PaceTitleFrame() {
   while (lastFrameTick + 1 >= sceneClock) IdleWait();
@@ -67,9 +58,9 @@ void RunFrameLoop(const SceneBlock& b) {
 }  // namespace
 
 void RunTimeline() {
-  RunFrameLoop(blocks[0]);  // the start-up prepared the title and started the clocks
+  RunFrameLoop(sceneBlocks[0]);  // the start-up prepared the title and started the clocks
   for (int i = 1; i < sceneCount; ++i) {
-    const SceneBlock& b = blocks[i];
+    const SceneBlock& b = sceneBlocks[i];
     if (escPressed) return;  // not polled again: every later block is skipped
     if (b.beforePhase) b.beforePhase();
     showPhase = b.phase;

@@ -18,3 +18,41 @@ TEST(Timeline, AFullRunEndsNearTick10788) {
   EXPECT_GE(showClock, 10788);
   EXPECT_LE(showClock, 10790);
 }
+
+TEST(Timeline, Scene5FramesAreNotCounted) {
+  // Esc held from the end of scene 4 is first seen by scene 5's first poll; held longer,
+  // scene 5 still adds nothing.
+  ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "8790"}), 0);
+  ASSERT_EQ(showPhase, 5);
+  const int32_t atFirst = framesShown;
+  ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "9000"}), 0);
+  ASSERT_EQ(showPhase, 5);
+  EXPECT_GE(showClock, 9000);
+  EXPECT_EQ(framesShown, atFirst);
+}
+
+namespace {
+int32_t scene3StartedAt = -1;
+void SlowSetup() { HeadlessAdvanceTo(HeadlessNow() + pitInputHz * 4ull); }  // 200 ticks
+void NoteStart() {
+  if (scene3StartedAt < 0) scene3StartedAt = showClock - sceneClock;
+}
+}  // namespace
+
+TEST(Timeline, ALateSetUpStartsItsSceneLateAndTheDelayCarriesOn) {
+  // Scene 2's set-up starts as the title ends (1225) and takes 200 ticks, overrunning its cue
+  // (1250) by about 175; scene 2 still runs its full 3426 ticks, so scene 3 (cue 4725) starts
+  // about 127 ticks late.
+  sceneBlocks[1].setup = SlowSetup;
+  sceneBlocks[2].draw = NoteStart;
+  ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "5000"}), 0);
+  EXPECT_GE(scene3StartedAt, 4725 + 126);
+  EXPECT_LE(scene3StartedAt, 4725 + 130);
+}
+
+TEST(Timeline, TitleShowsAtMost25FramesASecond) {
+  ASSERT_EQ(RunShow({"--seed", "1", "--fps", "0", "--stop-at", "1000"}), 0);
+  EXPECT_EQ(showPhase, 1);
+  EXPECT_LE(framesShown, (showClock + 1) / 2);
+  EXPECT_GE(framesShown, showClock / 2 - 1);
+}

@@ -1,0 +1,93 @@
+// The 2D effects' content as greyscale PNG sheets; the show itself never writes files.
+#include "host/effects2d_assets.h"
+
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+#include "effects2d/effects2d.h"
+#include "platform/machine.h"
+
+namespace {
+
+// Grey levels 0..maximum spread over 0..255.
+bool WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
+                  int height, int maximum, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    error = "failed writing '" + path + "'";
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(width));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int v = pixels[static_cast<size_t>(y * width + x)] * 255 / maximum;
+      row[static_cast<size_t>(x)] = static_cast<uint8_t>(v > 255 ? 255 : v);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    error = "failed writing '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+// 16 glyphs a row, each in a 9 x 17 cell (one pixel of gap), enlarged 4 times.
+bool WriteFontSheet(const std::string& path, std::string& error) {
+  constexpr int zoom = 4, cellW = 9, cellH = 17, width = 16 * cellW * zoom, height = 6 * cellH * zoom;
+  std::vector<uint8_t> sheet(width * height, 0);
+  for (int g = 0; g < fontGlyphCount; ++g)
+    for (int y = 0; y < cellH * zoom; ++y)
+      for (int x = 0; x < cellW * zoom; ++x) {
+        const int r = y / zoom, c = x / zoom;
+        const bool set = r < 16 && c < 8 && (font8x16[g * fontGlyphBytes + r] & (0x80 >> c));
+        const bool cellGround = r < 16 && c < 8;
+        sheet[((g / 16) * cellH * zoom + y) * width + (g % 16) * cellW * zoom + x] =
+            set ? 3 : cellGround ? 1 : 0;
+      }
+  return WriteGreyPng(path, sheet, width, height, 3, error);
+}
+
+// Two images a row, entry k at column k mod 2, row k div 2.
+bool WriteGreetingSheet(const std::string& path, std::string& error) {
+  constexpr int width = 2 * greetingWidth, height = 12 * greetingHeight;
+  std::vector<uint8_t> sheet(width * height);
+  for (int k = 0; k < greetingCount; ++k)
+    for (int y = 0; y < greetingHeight; ++y)
+      for (int x = 0; x < greetingWidth; ++x)
+        sheet[((k / 2) * greetingHeight + y) * width + (k % 2) * greetingWidth + x] =
+            greetingImages[k][y * greetingWidth + x];
+  return WriteGreyPng(path, sheet, width, height, 64, error);
+}
+
+}  // namespace
+
+bool ExportEffects2dAssets(const std::string& dir, std::string& error) {
+  BuildGreetingImages();
+  BuildPictureBackground();  // also unpacks the picture into pictureImage
+  const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+  return WriteFontSheet(base + "font.png", error) &&
+         WriteGreetingSheet(base + "greetings.png", error) &&
+         WriteGreyPng(base + "picture.png",
+                      std::vector<uint8_t>(pictureImage, pictureImage + pictureBytes), pictureWidth,
+                      pictureHeight, 63, error) &&
+         WriteGreyPng(base + "picture-background.png",
+                      std::vector<uint8_t>(workBufferA, workBufferA + screenBytes), screenWidth,
+                      screenHeight, 23, error);
+}

@@ -1,0 +1,10 @@
+// Export of the 2D effects' content for inspection: the font sheet, the greeting glow images,
+// the unpacked picture and the picture background, as greyscale PNG files.
+#pragma once
+
+#include <string>
+
+// Writes font.png, greetings.png, picture.png and picture-background.png into dir (which must
+// exist). Builds the greeting images and the background itself, so workBufferA and workBufferC
+// are overwritten. On failure returns false with a one-line message in error.
+bool ExportEffects2dAssets(const std::string& dir, std::string& error);

@@ -1,0 +1,78 @@
+// The port's command line: accepted forms, and one clear line for every refusal.
+#include <gtest/gtest.h>
+
+#include "host/host.h"
+
+namespace {
+bool Parse(std::vector<const char*> args, PortOptions& options, std::string& error) {
+  args.insert(args.begin(), "tavo");
+  return ParsePortOptions(static_cast<int>(args.size()), args.data(), options, error);
+}
+}  // namespace
+
+TEST(PortOptions, AcceptedFormsSetTheirFields) {
+  PortOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--headless", "--seed", "-3", "--fps=0", "--stop-at", "12", "-5", "x"}, o, error)) << error;
+  EXPECT_TRUE(o.headless);
+  EXPECT_TRUE(o.seedGiven);
+  EXPECT_EQ(o.seed, -3);
+  EXPECT_EQ(o.fps, 0);
+  EXPECT_EQ(o.stopAt, 12);
+  ASSERT_EQ(o.showArguments.size(), 3u);
+  EXPECT_EQ(o.showArguments[1], "-5");  // the show's first argument
+  EXPECT_EQ(o.showArguments[2], "x");
+}
+
+TEST(PortOptions, DoubleDashEndsThePortOptions) {
+  PortOptions o;
+  std::string error;
+  ASSERT_TRUE(Parse({"--", "--seed"}, o, error));
+  EXPECT_EQ(o.showArguments.at(1), "--seed");
+  EXPECT_FALSE(o.seedGiven);
+}
+
+TEST(PortOptions, RefusalsNameTheProblem) {
+  const struct {
+    std::vector<const char*> args;
+    const char* mention;
+  } cases[] = {
+      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--seed"}, "--seed needs a value"},
+      {{"--seed", "12x"}, "--seed needs a whole number"},
+      {{"--seed", "99999999999"}, "--seed needs a whole number"},
+      {{"--fps", "-1"}, "--fps needs"},
+      {{"--fps", "1001"}, "--fps needs"},
+      {{"--scale", "0"}, "--scale needs"},
+      {{"--stop-at", ""}, "--stop-at needs"},
+      {{"--screenshot", "12"}, "--screenshot needs TICK:FILE"},
+      {{"--screenshot", "x:a.png"}, "--screenshot needs TICK:FILE"},
+      {{"--screenshot", "5:"}, "--screenshot needs TICK:FILE"},
+      {{"--screenshot", "5:/nonexistent-dir/a.png"}, "cannot write screenshot file"},
+      {{"--headless=1"}, "--headless takes no value"},
+  };
+  for (const auto& c : cases) {
+    PortOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, o, error)) << c.mention;
+    EXPECT_NE(error.find(c.mention), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+namespace {
+std::vector<PcTime> observedAt;
+void Observe(uint64_t) { observedAt.push_back(HeadlessNow()); }
+}  // namespace
+
+TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
+  AttachHeadlessHost(50);
+  PcReset();
+  headlessObserverFps = 30;
+  headlessFrameObserver = Observe;
+  HeadlessAdvanceTo(pitInputHz * 215ull);  // the length of a whole show
+  headlessFrameObserver = nullptr;
+  ASSERT_EQ(observedAt.size(), 30u * 215 + 1);  // frame 0 at time 0 through frame 6450
+  EXPECT_EQ(observedAt[1], 39773u);               // ceil(1193182 / 30)
+  EXPECT_EQ(observedAt.back(), pitInputHz * 215ull);
+}

@@ -1,0 +1,137 @@
+// Runtime services: the generator's sequences, rounding, reals written as text, strings.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+
+#include "platform/runtime.h"
+#include "test_support.h"
+
+TEST(Random, FreshGeneratorWithSeedZeroFollowsItsDocumentedStates) {
+  ResetRandom();
+  randSeed = 0;
+  EXPECT_EQ(Random(100), 83);
+  EXPECT_EQ(randSeed, 967083);  // after 998, 997002, 6009, 997965
+}
+
+TEST(Random, ZeroRangeGivesZeroAndStillSteps) {
+  ResetRandom();
+  randSeed = 0;
+  EXPECT_EQ(Random(0), 0);
+  EXPECT_EQ(randSeed, 967083);
+  const int32_t next = Random(1000003);
+  EXPECT_EQ(next, static_cast<int32_t>((967084ull * 998) % 1000003));
+}
+
+TEST(Random, SeedOutsideTheModulusReseedsTwice) {
+  // A seed of 1000003 + 5: the reseed reduces it to 5, and since lastSeed still holds the big
+  // value the first warm-up call reseeds once more with 5 before stepping.
+  ResetRandom();
+  randSeed = 1000008;
+  const int32_t first = Random(1000003);
+  uint32_t s = 5;
+  for (int i = 0; i < 9; ++i) s = ((s + 1) * 998u) % 1000003u;  // 4 + 4 warm-ups + 1 step
+  EXPECT_EQ(first, static_cast<int32_t>(s));
+}
+
+TEST(Random, NegativeSeedKeepsTheRemainderSign) {
+  ResetRandom();
+  randSeed = -7;
+  Random(10);
+  uint32_t s = static_cast<uint32_t>(-7);  // -7 mod 1000003 = -7, then the unsigned product
+  for (int i = 0; i < 5; ++i) s = static_cast<uint32_t>(((s + 1u) * 998u) % 1000003u);
+  EXPECT_EQ(randSeed, static_cast<int32_t>(s));
+}
+
+TEST(Randomize, FixedSeedReplacesTheTimeOfDay) {
+  randomizeFixed = true;
+  randomizeSeed = 12345;
+  Randomize();
+  EXPECT_EQ(randSeed, 12345);
+  randomizeFixed = false;
+}
+
+TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
+  const struct {
+    Real x;
+    int32_t expected;
+  } cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-2.5L, -2},
+               {-1.5L, -2}, {0.49999999L, 0}, {2.7L, 3}, {-2.7L, -3}};
+  for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const auto& c : cases) EXPECT_EQ(RoundNearest(c.x), c.expected) << static_cast<double>(c.x);
+    EXPECT_EQ(std::fegetround(), mode);
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
+TEST(Integers, SquareKeepsLow32BitsAndAbsKeepsTheMinimum) {
+  EXPECT_EQ(SquareInt(65536), 0);
+  EXPECT_EQ(SquareInt(-3), 9);
+  EXPECT_EQ(SquareInt(46341), static_cast<int32_t>(46341u * 46341u));
+  EXPECT_EQ(AbsInt(-5), 5);
+  EXPECT_EQ(AbsInt(INT32_MIN), INT32_MIN);
+}
+
+TEST(WriteReal, RoundsHalfUpAtTheLastDecimal) {
+  const struct {
+    Real value;
+    int width, decimals;
+    const char* text;
+  } cases[] = {{35.2666L, 3, 2, "35.27"}, {7.5L, 3, 2, "7.50"},   {9.5L, 3, 2, "9.50"},
+               {123.456L, 3, 2, "123.46"}, {0.125L, 3, 2, "0.13"}, {0.0L, 6, 2, "  0.00"},
+               {-2.25L, 3, 1, "-2.3"},     {2.0L, 0, 0, "2"}};
+  for (const auto& c : cases) {
+    test_support::FreshMachine();
+    WriteReal(c.value, c.width, c.decimals);
+    FlushOutput();
+    EXPECT_EQ(test_support::CapturedText(), c.text) << static_cast<double>(c.value);
+  }
+}
+
+TEST(WriteText, PadsToTheWidthAndConvertsTheTwoGlyphs) {
+  test_support::FreshMachine();
+  WriteText("ab", 4);
+  WriteInt(-12, 5);
+  WriteText("\x05\xFE");
+  WriteLine();
+  EXPECT_EQ(test_support::CapturedText(), "  ab  -12\u2663\u25A0\n");
+}
+
+TEST(SubString, ClampsIndexCountAndLength) {
+  const ShortString s = MakeShortString("abcdef");
+  const struct {
+    int32_t index, count;
+    const char* expected;
+  } cases[] = {{1, 3, "abc"}, {0, 2, "ab"}, {-5, 2, "ab"}, {4, 10, "def"},
+               {6, 1, "f"},   {7, 1, ""},   {2, -1, ""},   {2, 0, ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(View(SubString(s, c.index, c.count)), c.expected) << c.index << "," << c.count;
+}
+
+TEST(ShortStrings, AreCutAt255Characters) {
+  EXPECT_EQ(MakeShortString(std::string(300, 'x')).length, 255);
+}
+
+TEST(Arguments, CountExcludesTheProgramAndOutOfRangeIsEmpty) {
+  const char* argv[] = {"tavo", "-5", "more"};
+  SetArguments(3, argv);
+  EXPECT_EQ(ArgumentCount(), 2);
+  EXPECT_EQ(View(Argument(1)), "-5");
+  EXPECT_EQ(View(Argument(3)), "");
+  EXPECT_EQ(View(Argument(-1)), "");
+}
+
+TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
+#ifdef TAVO_SANITIZED
+  GTEST_SKIP() << "the sanitizers take the division fault first";
+#endif
+  EXPECT_EXIT(
+      {
+        InitRuntime();
+        consoleSink = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
+        volatile int zero = 0;
+        volatile int r = 10 / zero;
+        (void)r;
+      },
+      ::testing::ExitedWithCode(200), "^Run time error  200 at 0x[0-9A-F]{8}\n$");
+}
