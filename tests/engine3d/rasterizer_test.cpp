@@ -73,7 +73,7 @@ TEST(Rasterizer, RunWalkMatchesThePointByPointWalk) {
     return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
   };
   for (int i = 0; i < 20000; ++i) {
-    const int32_t x1 = next(3000) - 1000, y1 = next(1200) - 600;
+    const int32_t x1 = next(3000) - 1000, y1 = next(i % 3 ? 1200 : 7000) - (i % 3 ? 600 : 6000);
     const int32_t x2 = next(3000) - 1000, y2 = y1 + (i % 7 == 0 ? next(3) : next(900));
     std::vector<int16_t> runs(edgeRows, -1), points(edgeRows, -1);
     WalkEdge(x1, y1, x2, y2, runs.data(), 400);
