@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
   SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
   randomizeFixed = options.seedGiven;
   randomizeSeed = options.seed;
+  if (!options.exportDirectory.empty()) {
+    const int exported = ExportAssets(options);
+    FlushOutput();
+    return exported;
+  }
   const int status = options.headless ? RunHeadless(options) : RunWindowed(options);
   FlushOutput();
   return status;

@@ -2,6 +2,7 @@
 // operations. Clipping is per row and per span only; callers keep triangles sane.
 #include "engine3d/engine3d.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,24 +12,42 @@ void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, in
   const int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
   const int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
   const bool xMajor = dx >= dy;
-  const int32_t major = xMajor ? dx : dy;
-  const int32_t minor = xMajor ? dy : dx;
+  const int64_t major = xMajor ? dx : dy;
+  const int64_t minor = xMajor ? dy : dx;
   const int32_t sx = x1 > x2 ? -1 : 1;
   // Starting at minor - major (not the midpoint) makes the first run the longest.
-  int32_t d = minor - major;
-  int32_t x = x1, y = y1;
-  for (int32_t n = major + 1; n > 0; --n) {
-    if (y > lastRow) return;
-    if (y >= 0) table[y] = static_cast<int16_t>(x);  // an x-major row keeps its run's last x
-    if (d < 0) {
-      d += minor;
-      if (xMajor) x += sx;
-      else ++y;
-    } else {
-      d += minor - major;
-      x += sx;
+  int64_t d = minor - major;
+  int64_t x = x1;
+  int32_t y = y1;
+  int64_t points = major + 1;
+  if (!xMajor) {
+    for (; points > 0; --points) {
+      if (y > lastRow) return;
+      if (y >= 0) table[y] = static_cast<int16_t>(x);
+      if (d < 0) {
+        d += minor;
+      } else {
+        d += minor - major;
+        x += sx;
+      }
       ++y;
     }
+    return;
+  }
+  // x-major: the points of one row are taken as a whole run; the row keeps its last x.
+  // Same points as stepping one at a time: steps along x while d < 0, then one diagonal.
+  while (points > 0) {
+    if (y > lastRow) return;
+    int64_t run = points - 1;
+    if (d >= 0) run = 0;
+    else if (minor > 0) run = std::min(run, (-d + minor - 1) / minor);
+    x += sx * run;
+    d += minor * run;
+    points -= run + 1;
+    if (y >= 0) table[y] = static_cast<int16_t>(x);
+    d += minor - major;
+    x += sx;
+    ++y;
   }
 }
 

@@ -26,6 +26,7 @@ struct PortOptions {
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
   std::vector<ScreenshotRequest> screenshots;
+  std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first
 };
 
@@ -53,6 +54,10 @@ PcTime HeadlessNow();
 void BenchmarkStart();
 void BenchmarkPoll();
 void BenchmarkReport();
+
+// --export-assets: start-up text and prerender, then the content as files; no show.
+bool CheckExportDirectory(const std::string& dir, std::string& error);
+int ExportAssets(const PortOptions& options);
 
 // Runs the whole show headless with the given options; returns the exit status.
 int RunHeadless(PortOptions& options);

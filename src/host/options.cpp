@@ -33,6 +33,7 @@ const char* UsageText() {
          "  --screenshot TICK:FILE  write the screen as a PNG when the show clock reaches TICK\n"
          "  --fullscreen         start in fullscreen\n"
          "  --scale N            window of 640*N x 480*N pixels (default 1280x960)\n"
+         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture, models; exit\n"
          "  --help, --version\n"
          "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }
@@ -56,7 +57,8 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       name = arg.substr(0, eq), value = arg.substr(eq + 1), hasValue = true;
     }
     const bool takesValue = name == "--seed" || name == "--fps" || name == "--stop-at" ||
-                            name == "--screenshot" || name == "--scale";
+                            name == "--screenshot" || name == "--scale" ||
+                            name == "--export-assets";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         error = name + " needs a value";
@@ -112,6 +114,13 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       const std::string path = value.substr(colon + 1);
       if (!CheckWritable(path, error)) return false;
       options.screenshots.push_back({static_cast<int32_t>(n), path, false});
+    } else if (name == "--export-assets") {
+      if (value.empty()) {
+        error = "--export-assets needs a directory";
+        return false;
+      }
+      if (!CheckExportDirectory(value, error)) return false;
+      options.exportDirectory = value;
     } else {
       error = "unknown option " + name + " (try --help)";
       return false;

@@ -28,6 +28,8 @@ constexpr uint32_t windowEnd = 0xB0000;
 }  // namespace
 
 void PcWriteMemory(uint32_t physical, const void* source, uint32_t count) {
+  std::lock_guard<std::recursive_mutex> soundGuard(pcSoundLock);  // DMA reads see before or after
+  if (pcMemoryObserver) pcMemoryObserver();
   const auto* bytes = static_cast<const uint8_t*>(source);
   while (count > 0) {
     if (physical >= pcMemorySize) return;  // past the addressable range: dropped, as on the bus

@@ -1,6 +1,7 @@
 // The virtual PC under the machine and sound services: physical memory with a DOS-style
 // allocator, an I/O port bus, the VESA window over video memory, the VGA DAC and retrace,
-// the keyboard port, the interval timer with its interrupt, and the time of day.
+// the keyboard port, the interval timer with its interrupt, the DMA controller, the sound
+// card with its output stream, and the time of day.
 // It knows nothing of the show; a host (headless, window, capture) drives its time.
 #pragma once
 
@@ -106,10 +107,54 @@ bool PcDeliverDueTick(PcTime now);
 // ---- DOS time of day ----------------------------------------------------------------------
 void PcTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths);
 
+// ---- DMA controller (8237, first controller: 8-bit channels 0-3) ----------------------------
+struct DmaChannelState {
+  uint8_t page;             // physical address bits 16-23
+  uint16_t baseAddress;     // as last programmed
+  uint16_t currentAddress;  // next byte's page offset; wraps inside the page
+  uint16_t baseCount;       // as last programmed: bytes - 1
+  uint16_t currentCount;    // bytes still to move - 1; FFFFh after the terminal count
+  uint8_t mode;             // last mode byte for this channel
+  bool masked;              // true: the channel moves nothing
+  bool terminalCount;       // reached; cleared by programming address or count again
+};
+extern DmaChannelState dmaChannels[4];
+extern bool dmaFlipFlopHigh;   // next address/count byte is the high byte
+extern void (*dmaObserver)();  // run before every register access (the sound card catches up)
+// Whether the channel would answer a device's request for a memory-to-device byte now.
+bool DmaChannelReady(int channel);
+// One device cycle on the channel: false (nothing moved) unless it is ready.
+bool DmaFetch(int channel, uint8_t& value);
+
+// ---- Sound card (8-bit DSP) and its output stream ----------------------------------------
+extern std::recursive_mutex pcSoundLock;  // the card, the DMA controller and memory writes
+extern void (*pcMemoryObserver)();        // run before every memory write (the card catches up)
+constexpr uint32_t soundStreamSlots = 1u << 17;  // finished output samples kept (about 15 s)
+constexpr uint32_t soundStreamRate = 8547;       // output samples a second at time constant 139
+// Puts the card at base 220h, 240h, 260h or 280h (0: no card) now and at every PcReset.
+void PcPlaceSoundCard(uint16_t base);
+uint16_t PcSoundCardBase();
+struct SoundCardStatus {
+  bool speakerOn;
+  uint8_t timeConstant;
+  uint32_t rate;            // output samples a second
+  uint32_t blockRemaining;  // bytes the running output block still wants; 0 = no block
+  bool commandPending;      // a command byte waits for its arguments
+};
+SoundCardStatus PcSoundCardStatus();
+// Output slots finished by machine time t (slot k is sample k of the stream since PcReset).
+uint64_t SoundCardSlotsAt(PcTime t);
+PcTime SoundCardSlotTime(uint64_t slot);  // machine time at which slot k starts to play
+// Copies slots first .. first+count-1 (unsigned 8-bit; 128 where not finished by PcNow() or
+// older than the ring) and gives the number of slots finished by PcNow(). Any thread.
+uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count);
+
 // Everything above back to power-on state (tests and repeated runs); each device maps its
-// ports again. The sound devices hook in through pcResetExtra.
+// ports again; the sound card keeps the base given to PcPlaceSoundCard.
 void PcReset();
 void PcResetVga();
 void PcResetKeyboard();
 void PcResetPit();
+void PcResetDma();
+void PcResetSoundCard();
 extern void (*pcResetExtra)();

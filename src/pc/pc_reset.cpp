@@ -17,6 +17,8 @@ void PcReset() {
   PcResetVga();
   PcResetKeyboard();
   PcResetPit();
+  PcResetDma();
+  PcResetSoundCard();
   pcAfterTick = nullptr;
   keyboardFilter = nullptr;
   if (pcResetExtra) pcResetExtra();

@@ -23,6 +23,7 @@ void BuildSinCosTables();
 // The whole program as the show defines it: start-up text, probes, the six scenes, shutdown
 // text. The command line comes from SetArguments. Returns the exit status (0).
 int RunProgram();
+void RunStartUpText();  // the text-mode part up to the rendered song: banner, probes, command line
 void RunTimeline();
 
 // Back to the state of a freshly loaded program (tests run several shows in one process).

@@ -65,6 +65,7 @@ void WriteBanner() {
 
 void StartSound() {
   AllocateDmaBuffer();
+  if (!soundEnabled) return;  // no usable channel or buffer: the driver has said so
   ArmCard();
   SpeakerOn();
   WriteText(std::string(1, club) + " loading audio..");
@@ -90,13 +91,17 @@ void Shutdown() {
 }
 }  // namespace
 
-int RunProgram() {
+void RunStartUpText() {
   InitRuntime();
   WriteBanner();
   soundEnabled = ProbeCard();
   WriteProbeLine(std::string(14, ' '), "Sound Blaster compatible soundcard", 3, soundEnabled);
   ReadCommandLine();
   if (soundEnabled) StartSound();
+}
+
+int RunProgram() {
+  RunStartUpText();
   WriteText(std::string(1, club) + " launching..");
   FlushOutput();
   BuildFlareSprite();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Driver state.
 extern uint16_t sbBase;     // I/O base of the card once found: 220h, 240h, 260h or 280h
@@ -11,9 +12,12 @@ struct DmaBuffer {
   uint16_t selector;  // protected-mode selector of the block (to free it)
   uint16_t segment;   // real-mode segment; the buffer starts at segment:0
   uint8_t page;       // physical address bits 16..23
-  uint16_t offset;    // physical address bits 0..15
+  uint16_t offset;    // physical address bits 0..15; at most 7FFFh (one 64 KiB page)
 };
 extern DmaBuffer dmaBuffer;
+
+constexpr uint32_t dmaBufferBytes = 32768;
+constexpr int maxBufferAttempts = 8;  // blocks tried for one inside a 64 KiB page
 
 bool ProbeCard();
 bool ResetDsp();
@@ -21,16 +25,51 @@ void WriteDsp(uint8_t value);
 void SetTimeConstant(uint8_t tc);
 void SpeakerOn();
 void StartOutput();
+// DMA primitives; channels 0-3 on the first controller, 4-7 on the second, others ignored.
+void DmaSetMode(uint16_t channel, uint8_t mode);
+void DmaMask(uint16_t channel);
+void DmaClearFlipFlop(uint16_t channel);
+void DmaSetPage(uint16_t channel, uint8_t page);
+void DmaSetAddress(uint16_t channel, uint16_t offset);
+void DmaSetCount(uint16_t channel, uint16_t count);
+void DmaUnmask(uint16_t channel);
+// Obtains the buffer. Clears soundEnabled with one line of its own when dmaChannel cannot
+// carry 8-bit output or no block inside one page is found.
 void AllocateDmaBuffer();
 void ArmCard();
 void RearmTransfer();
 void ShutdownCard();
 
-// Prerenderer: fills the 17 pattern buffers, one progress dot a pattern.
+// Prerenderer.
+constexpr int samplesPerRow = 1024;
+constexpr int patternSamples = 65536;
+extern uint8_t patternBuffers[17][patternSamples];   // unsigned 8-bit PCM, 128 = silence
+extern int8_t channelScratch[4][patternSamples];     // one channel of the pattern being rendered
+// A song in the tables' layout: patterns of 1536 bytes, 31 instruments of 4 bytes, the
+// sample bank of 3260-byte slots (instrument n in slot n-1).
+struct SongTables {
+  const uint8_t* patterns;
+  const uint8_t* instruments;
+  const int8_t* samples;
+  int sampleBytes;  // size of the bank; reads past it give 0
+};
+// Sample bytes per second of a note: RoundNearest(856 * 4096 / period), kept to 16 bits.
+uint16_t NoteRate(uint16_t period);
+// Renders pattern p of the song into out (65536 bytes), using channelScratch.
+void RenderPattern(const SongTables& song, int p, uint8_t* out);
+// Fills the 17 pattern buffers from the built-in song, one progress dot a pattern.
 void RenderMusic();
 
 // Streaming step, run by TickService on every tick before the clocks advance.
+extern int32_t orderPosition;  // order-list entry being played, 0..28
+extern int32_t halfIndex;      // 0: the next refill sends the first half, 1: the second
+extern int32_t tickInHalf;     // ticks since the last refill; refills on the tick finding 191
 void StreamMusicTick();
+
+// Writes the rendered song (order-list order, 28 x 65536 bytes) as an unsigned 8-bit mono
+// WAV file at the card's rate. On failure gives false and a one-line message.
+constexpr uint32_t songWavRate = 8547;
+bool WriteSongWav(const std::string& path, std::string& error);
 
 // Back to the state of a freshly loaded program.
 void ResetSoundState();

@@ -12,7 +12,7 @@ const char* const banner =
     "\u2663 The T-A-V-O\n"
     "\u2663 searching.. \u25A0 MMX technology....................... founded\n"
     "              \u25A0 cpu with 3D support.................. not detected\n"
-    "              \u25A0 Sound Blaster compatible soundcard... not detected\n";
+    "              \u25A0 Sound Blaster compatible soundcard... founded\n";
 }
 
 TEST(StartupText, BannerProbesAndClosingLinesAsWritten) {
@@ -22,6 +22,7 @@ TEST(StartupText, BannerProbesAndClosingLinesAsWritten) {
   if (!cpuHasMmx) expected.replace(expected.find("founded"), 7, "not detected");
   if (cpuHas3D) expected.replace(expected.find("not detected\n    "), 12, "founded");
   expected +=
+      "\u2663 loading audio...................done.\n"
       "\u2663 launching..\n"
       "\u2663 The T-A-V-O ends now...\n"
       "\u2663 Average framerate : 25.00 frames per second\n"
@@ -54,17 +55,20 @@ TEST(CommandLine, OnlyTheFirstCharacterOrTheOneAfterADashCounts) {
   } cases[] = {
       {"-0", "              ! Sound disabled !\n"},
       {"0", "              ! Sound disabled !\n"},
-      {"-5", "              \u25A0 DMA set to 5\n"},
-      {"42", "              \u25A0 DMA set to 4\n"},
-      {"x3", ""},
-      {"-", ""},
-      {"--", ""},
+      {"-5", "              \u25A0 DMA set to 5\n"
+             "              ! DMA channel 5 cannot carry 8-bit sound (use 1 to 3): sound disabled !\n"},
+      {"42", "              \u25A0 DMA set to 4\n"
+             "              ! DMA channel 4 cannot carry 8-bit sound (use 1 to 3): sound disabled !\n"},
+      {"-3", "              \u25A0 DMA set to 3\n\u2663 loading audio...................done.\n"},
+      {"x3", "\u2663 loading audio...................done.\n"},
+      {"-", "\u2663 loading audio...................done.\n"},
+      {"--", "\u2663 loading audio...................done.\n"},
   };
   for (const auto& c : cases) {
     // "--" would be taken by the port: pass the show's argument after the separator.
     ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "0", "--", c.argument}), 0);
     const std::string& t = CapturedText();
-    const size_t probeEnd = t.find("soundcard... not detected\n") + 26;
+    const size_t probeEnd = t.find("soundcard... founded\n") + 21;
     const size_t launch = t.find("\u2663 launching..");
     EXPECT_EQ(t.substr(probeEnd, launch - probeEnd), c.line) << c.argument;
   }
