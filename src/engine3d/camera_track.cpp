@@ -35,6 +35,7 @@ void PrepareTrack() {
 }
 
 void AdvanceCamera() {
+  if (keyCount < 2) return;  // no track loaded
   const int32_t clock = sceneClock.load();  // one reading for the whole update
   // At most one key per call: a slow frame extrapolates along the old segment.
   if (cameraTrack[currentKey].time <= clock && currentKey < keyCount - 1) ++currentKey;

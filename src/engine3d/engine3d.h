@@ -87,7 +87,7 @@ struct ParticleRing {
 };
 
 constexpr int maxRings = 2;
-extern ParticleRing particleRings[maxRings];
+extern ParticleRing particleRings[maxRings];  // built at start-up; scene 2 turns them
 extern uint8_t ringCount;  // rings drawn by RenderScene2 (2 after BuildParticleRings)
 
 void BuildParticleRings();  // both rings; ringCount = 2
@@ -142,7 +142,7 @@ struct DepthEntry {
 };
 
 constexpr int depthCapacity = 8000;
-extern DepthEntry depthList[depthCapacity];
+extern DepthEntry depthList[depthCapacity];  // this frame's faces and spots; unchecked, scenes stay < 2400
 extern uint16_t depthCount;  // entries in use this frame
 
 void SortDepthList();
@@ -167,7 +167,7 @@ struct CameraKey {
 };
 
 constexpr int maxCameraKeys = 50;
-extern CameraKey cameraTrack[maxCameraKeys];
+extern CameraKey cameraTrack[maxCameraKeys];  // the running scene's keys; slots past keyCount unused
 extern uint8_t keyCount;    // keys in use, >= 2
 extern uint8_t currentKey;  // key ending the camera's segment, 1..keyCount-1
 

@@ -59,21 +59,22 @@ void LoadModel(int slot, const ModelData& model) {
 
 namespace {
 
-void BuildRing(ParticleRing& ring, int count, Real radius, Real angleStep, Real height,
-               Real waveStep) {
+// Point i at angle i*pi/angleDivisor round the ring, height wave i*pi/waveDivisor.
+void BuildRing(ParticleRing& ring, int count, Real radius, int angleDivisor, Real height,
+               int waveDivisor) {
   SetIdentity(ring.matrix);
   ring.count = static_cast<uint16_t>(count);
   for (int i = 0; i < count; ++i) {
-    ring.points[i] = {static_cast<double>(radius * Sine(i * angleStep)),
-                      static_cast<double>(radius * Cosine(i * angleStep)),
-                      static_cast<double>(height * Sine(i * waveStep))};
+    const Real angle = i * Pi() / angleDivisor, wave = i * Pi() / waveDivisor;
+    ring.points[i] = {static_cast<double>(radius * Sine(angle)), static_cast<double>(radius * Cosine(angle)),
+                      static_cast<double>(height * Sine(wave))};
   }
 }
 
 }  // namespace
 
 void BuildParticleRings() {
-  BuildRing(particleRings[0], 32, 750, Pi() / 16, 50, Pi() / 3);
-  BuildRing(particleRings[1], 12, 300, Pi() / 6, 40, Pi() / 4);
+  BuildRing(particleRings[0], 32, 750, 16, 50, 3);
+  BuildRing(particleRings[1], 12, 300, 6, 40, 4);
   ringCount = 2;
 }

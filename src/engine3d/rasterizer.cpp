@@ -2,6 +2,7 @@
 // operations. Clipping is per row and per span only; callers keep triangles sane.
 #include "engine3d/engine3d.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -11,24 +12,63 @@ void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, in
   const int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
   const int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
   const bool xMajor = dx >= dy;
-  const int32_t major = xMajor ? dx : dy;
-  const int32_t minor = xMajor ? dy : dx;
+  const int64_t major = xMajor ? dx : dy;
+  const int64_t minor = xMajor ? dy : dx;
   const int32_t sx = x1 > x2 ? -1 : 1;
   // Starting at minor - major (not the midpoint) makes the first run the longest.
-  int32_t d = minor - major;
-  int32_t x = x1, y = y1;
-  for (int32_t n = major + 1; n > 0; --n) {
-    if (y > lastRow) return;
-    if (y >= 0) table[y] = static_cast<int16_t>(x);  // an x-major row keeps its run's last x
-    if (d < 0) {
-      d += minor;
-      if (xMajor) x += sx;
-      else ++y;
-    } else {
-      d += minor - major;
-      x += sx;
+  int64_t d = minor - major;
+  int64_t x = x1;
+  int32_t y = y1;
+  int64_t points = major + 1;
+  // Rows above the table are jumped over in one step: after i points the walk has taken
+  // floor(i * minor / major) minor-axis steps, with d = minor - major + i * minor - that * major.
+  if (y < 0) {
+    const int64_t rows = -static_cast<int64_t>(y);
+    int64_t skip = rows;  // points to pass before reaching row 0
+    if (xMajor) {
+      if (minor == 0) return;
+      skip = (rows * major + minor - 1) / minor;
+    }
+    if (skip > points - 1) return;
+    const int64_t minorSteps = skip * minor / major;
+    if (xMajor) x += sx * skip;
+    else x += sx * minorSteps;
+    d += skip * minor - minorSteps * major;
+    y = 0;
+    points -= skip;
+  }
+  if (!xMajor) {
+    for (; points > 0; --points) {
+      if (y > lastRow) return;
+      if (y >= 0) table[y] = static_cast<int16_t>(x);
+      if (d < 0) {
+        d += minor;
+      } else {
+        d += minor - major;
+        x += sx;
+      }
       ++y;
     }
+    return;
+  }
+  // x-major: the points of one row are taken as a whole run; the row keeps its last x.
+  // Same points as stepping one at a time: steps along x while d < 0, then one diagonal.
+  // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough.
+  const int32_t major32 = static_cast<int32_t>(major), minor32 = static_cast<int32_t>(minor);
+  int32_t d32 = static_cast<int32_t>(d), x32 = static_cast<int32_t>(x);
+  int32_t left = static_cast<int32_t>(points);
+  while (left > 0) {
+    if (y > lastRow) return;
+    int32_t run = left - 1;
+    if (d32 >= 0) run = 0;
+    else if (minor32 > 0) run = std::min(run, (minor32 - 1 - d32) / minor32);
+    x32 += sx * run;
+    d32 += minor32 * run;
+    left -= run + 1;
+    if (y >= 0) table[y] = static_cast<int16_t>(x32);
+    d32 += minor32 - major32;
+    x32 += sx;
+    ++y;
   }
 }
 

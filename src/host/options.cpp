@@ -33,7 +33,7 @@ const char* UsageText() {
          "  --screenshot TICK:FILE  write the screen as a PNG when the show clock reaches TICK\n"
          "  --fullscreen         start in fullscreen\n"
          "  --scale N            window of 640*N x 480*N pixels (default 1280x960)\n"
-         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture; exit\n"
+         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture, models; exit\n"
          "  --help, --version\n"
          "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }

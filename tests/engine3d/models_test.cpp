@@ -196,3 +196,47 @@ TEST(Models, ObjExportRoundTrips) {
   }
   EXPECT_FALSE(ExportModelsObj("/nonexistent-directory/for-sure"));
 }
+
+TEST(Models, FacesSeenFromOutsideSurviveTheBackFaceTest) {
+  // One stone block after loading, seen from outside: exactly the faces turned toward the
+  // eye reach the depth list.
+  for (int i = 0; i < meshSlots; ++i) {
+    meshObjects[i].vertexCount = meshObjects[i].faceCount = 0;
+    SetIdentity(meshObjects[i].matrix);
+  }
+  LoadModel(1, modelStones);
+  objectCount = 2;
+  const V eye = {310, 2100, -230}, target = {0, 955, 150};
+  V f = Sub(target, eye);
+  const double fl = std::sqrt(Dot(f, f));
+  f = {f.x / fl, f.y / fl, f.z / fl};
+  V right = Cross({0, 0, -1}, f);  // the world's up is -z
+  const double rl = std::sqrt(Dot(right, right));
+  right = {right.x / rl, right.y / rl, right.z / rl};
+  const V up = Cross(f, right);
+  const Matrix4 view = {{{right.x, right.y, right.z, 0}, {up.x, up.y, up.z, 0}, {f.x, f.y, f.z, 0},
+                         {eye.x, eye.y, eye.z, 1}}};
+  RenderScene3(view);
+  const MeshObject& stones = meshObjects[1];
+  V centre = {0, 0, 0};
+  for (int v = 0; v < 8; ++v)
+    centre = {centre.x + stones.vertices[v].x / 8, centre.y + stones.vertices[v].y / 8,
+              centre.z + stones.vertices[v].z / 8};
+  int facing = 0;
+  for (int face = 0; face < 12; ++face) {
+    V p[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& q = stones.vertices[stones.faces[face][k]];
+      p[k] = {q.x, q.y, q.z};
+    }
+    const V mid = {(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3};
+    V out = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));  // the plane; turned away from the centre
+    if (Dot(out, Sub(mid, centre)) < 0) out = {-out.x, -out.y, -out.z};
+    const bool towardEye = Dot(out, Sub(eye, mid)) > 0;
+    bool listed = false;
+    for (int e = 0; e < depthCount; ++e) listed |= depthList[e].kind == 1 && depthList[e].index == face;
+    EXPECT_EQ(listed, towardEye) << "face " << face;
+    facing += towardEye;
+  }
+  EXPECT_EQ(facing, 6);  // three sides of the box, two triangles each
+}

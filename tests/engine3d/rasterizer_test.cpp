@@ -1,6 +1,7 @@
 // Edge walks, the three fillers and the light spot, on small fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,43 @@ TEST(Rasterizer, EdgeWalksKeepTheEndOfEachRun) {
   // Stops past lastRow.
   const std::vector<int16_t> deep = Walk(0, 398, 0, 900);
   EXPECT_EQ(deep[400], 0);
+}
+
+// The walk point by point, as defined; WalkEdge takes whole runs at a time.
+void WalkPointByPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow) {
+  const int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const bool xMajor = dx >= dy;
+  const int32_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx, sx = x1 > x2 ? -1 : 1;
+  int32_t d = minor - major, x = x1, y = y1;
+  for (int32_t n = major + 1; n > 0; --n) {
+    if (y > lastRow) return;
+    if (y >= 0) table[y] = static_cast<int16_t>(x);
+    if (d < 0) {
+      d += minor;
+      if (xMajor) x += sx;
+      else ++y;
+    } else {
+      d += minor - major;
+      x += sx;
+      ++y;
+    }
+  }
+}
+
+TEST(Rasterizer, RunWalkMatchesThePointByPointWalk) {
+  uint32_t seed = 12345;
+  auto next = [&seed](int32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const int32_t x1 = next(3000) - 1000, y1 = next(i % 3 ? 1200 : 7000) - (i % 3 ? 600 : 6000);
+    const int32_t x2 = next(3000) - 1000, y2 = y1 + (i % 7 == 0 ? next(3) : next(900));
+    std::vector<int16_t> runs(edgeRows, -1), points(edgeRows, -1);
+    WalkEdge(x1, y1, x2, y2, runs.data(), 400);
+    WalkPointByPoint(x1, y1, x2, y2, points.data(), 400);
+    ASSERT_EQ(runs, points) << x1 << "," << y1 << " -> " << x2 << "," << y2;
+  }
 }
 
 TEST(Rasterizer, SolidTriangleSpansAreRightExclusive) {
