@@ -39,6 +39,7 @@ TEST(PictureMelt, UniformImageStaysAndNothingOutsideTheAreaChanges) {
 
 TEST(PictureMelt, BrightPixelSpreadsThroughTheAlreadyMeltedLeft) {
   test_support::FreshMachine();
+  FillBytes(workBufferA, screenBytes, 0);
   Pixel(workBufferA, 100, 100) = 60;
   MeltAt(200);
   // Left neighbours come from this pass, right ones from the last: 97 sees 60 three to its
