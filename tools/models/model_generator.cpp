@@ -195,29 +195,20 @@ std::vector<std::array<int, 3>> Triangulate(const std::vector<P2>& poly) {
 }
 
 // Extrudes a counter-clockwise outline in the x-z plane from y0 to y1 (y0 is the front, seen
-// from -y). Points on the outline that are not corners are welded into the front cap only;
-// the back cap (left out when it lies on another part) uses the points marked in `corner`.
-// Side walls are built only for `exposed` edges, given per point as the wall to the next.
-void Extrude(Mesh& mesh, const std::vector<P2>& outline, const std::vector<bool>& corner,
-             const std::vector<bool>& exposed, double y0, double y1, bool backCap = true) {
+// from -y). The back cap is left out when it lies on another part. Side walls are built only
+// for `exposed` edges, given per point as the wall to the next point.
+void Extrude(Mesh& mesh, const std::vector<P2>& outline, const std::vector<bool>& exposed, double y0,
+             double y1, bool backCap = true) {
   const int n = static_cast<int>(outline.size());
   std::vector<int> front(n), back(n);
   for (int i = 0; i < n; ++i) {
     front[i] = mesh.Add({outline[i].x, y0, outline[i].z});
     back[i] = mesh.Add({outline[i].x, y1, outline[i].z});
   }
-  for (const auto& t : Triangulate(outline))
+  for (const auto& t : Triangulate(outline)) {
     mesh.Face(front[t[0]], front[t[1]], front[t[2]], {0, -1, 0});
-  std::vector<P2> corners;
-  std::vector<int> cornerIndex;
-  for (int i = 0; i < n; ++i)
-    if (corner[i]) {
-      corners.push_back(outline[i]);
-      cornerIndex.push_back(back[i]);
-    }
-  if (backCap)
-    for (const auto& t : Triangulate(corners))
-      mesh.Face(cornerIndex[t[0]], cornerIndex[t[1]], cornerIndex[t[2]], {0, 1, 0});
+    if (backCap) mesh.Face(back[t[0]], back[t[1]], back[t[2]], {0, 1, 0});
+  }
   for (int i = 0; i < n; ++i) {
     if (!exposed[i]) continue;
     const int j = (i + 1) % n;
@@ -284,7 +275,7 @@ void AddGlyphPiece(Mesh& mesh, const std::vector<std::vector<P2>>& pieces, size_
     outline.push_back({poly[i].x + dx, poly[i].z + dz});
     exposed.push_back(!WhollyCovered(poly[i], poly[(i + 1) % poly.size()], pieces, self));
   }
-  Extrude(mesh, outline, std::vector<bool>(poly.size(), true), exposed, y0, y1);
+  Extrude(mesh, outline, exposed, y0, y1);
 }
 
 Mesh BuildLetters(const std::string& path) {
@@ -341,8 +332,7 @@ Mesh BuildLetters(const std::string& path) {
     std::vector<P2> poly;
     for (size_t i = 4; i + 1 < t.size(); i += 2) poly.push_back({Num(t, i) + x, Num(t, i + 1) + baseline});
     poly = CounterClockwise(poly);
-    const std::vector<bool> all(poly.size(), true);
-    Extrude(mesh, poly, all, all, lines[l].front - height, lines[l].front, false);
+    Extrude(mesh, poly, std::vector<bool>(poly.size(), true), lines[l].front - height, lines[l].front, false);
   }
   return mesh;
 }
@@ -496,8 +486,7 @@ Mesh BuildFigure(const std::string& path) {
   std::vector<P2> outline = half;
   for (auto it = half.rbegin(); it != half.rend(); ++it) outline.push_back({-it->x, it->z});
   outline = CounterClockwise(outline);
-  const std::vector<bool> all(outline.size(), true);
-  Extrude(mesh, outline, all, all, -depth / 2, depth / 2);
+  Extrude(mesh, outline, std::vector<bool>(outline.size(), true), -depth / 2, depth / 2);
   return mesh;
 }
 
