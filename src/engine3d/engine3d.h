@@ -1,8 +1,187 @@
 // The flat-shaded software 3D engine: meshes, transforms and lighting, rasterizers, depth
-// sort, scene renderers and the camera track.
+// sort, scene renderers and the camera track. Draws only into frameBuffer; knows no scene
+// beyond the renderer variants and the slot roles they imply.
 #pragma once
 
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------
+// Mesh data and object model
+
+// 4x4 doubles, row-major m[row][col], row vectors (p' = p x M): rows 0..2 the images of the
+// X, Y, Z axes, row 3 the translation; column 3 is (0, 0, 0, 1) in every matrix built.
+struct Matrix4 {
+  double m[4][4];
+};
+
+struct Vec3 {
+  double x, y, z;
+};
+
+struct ProjectedVertex {
+  int32_t sx;      // screen column (centre 320)
+  int32_t sy;      // screen row (centre 200, rows grow downward)
+  uint8_t behind;  // 1: camera-space z <= 0.1, sx/sy keep their old values
+};
+
+constexpr int maxVertices = 1000;
+constexpr int maxFaces = 1500;
+
+struct MeshObject {
+  uint16_t vertexCount;                   // vertices in use, 0..1000
+  uint16_t faceCount;                     // faces in use, 0..1500
+  Vec3 vertices[maxVertices];             // model-space positions
+  double shade[maxFaces];                 // cos(normal, light) / 10, -0.1..0.1
+  uint8_t colour[maxFaces];               // palette index before the renderer's per-slot offset
+  uint16_t faces[maxFaces][3];            // corner vertex indices, in winding order
+  Matrix4 matrix;                         // object-to-world
+  ProjectedVertex projected[maxVertices]; // this frame's projection
+  Vec3 viewVertices[maxVertices];         // this frame's camera-space positions (scene 4 only)
+};
+
+constexpr int meshSlots = 5;
+extern MeshObject meshObjects[meshSlots];  // slots 0..4; the slot number is the layer role
+extern uint8_t objectCount;                // slots 0..objectCount-1 are drawn (3 or 4)
+extern uint8_t solidMode;                  // scene 2: 1 solid stones + rings, 0 additive, no rings
+
+// Grid meshes of 20 x 20 vertices, vertex 20q + r at row q, column r.
+constexpr int gridSize = 20;
+constexpr int gridVertices = gridSize * gridSize;                  // 400
+constexpr int gridFaces = 2 * (gridSize - 1) * (gridSize - 1);    // 722
+extern uint16_t gridIndex[gridSize][gridSize];  // gridIndex[q][r] = 20q + r once filled
+
+enum GridWinding : uint8_t {
+  skyWinding,     // domes, object 2: seen from inside below
+  groundWinding,  // grounds, object 0: seen from above
+};
+void FillGridIndex();  // gridIndex[q][r] := 20q + r
+// Sets faceCount to 722 and writes the grid faces from gridIndex, cell (19,19) first.
+void GenerateGridFaces(int slot, GridWinding winding);
+
+// A built-in model: signed 16-bit vertex triples, unsigned 16-bit face triples.
+struct ModelData {
+  uint16_t vertexCount;
+  uint16_t faceCount;
+  const int16_t (*vertices)[3];
+  const uint16_t (*faces)[3];
+};
+extern const ModelData modelStones;   // 600 / 900: the stone circle (scene 2, object 1)
+extern const ModelData modelLetters;  // 574 / 777: four lines of lettering (scene 3, object 1)
+extern const ModelData modelBowl;     // 311 / 541: shell, spokes and pole (scene 4, object 1)
+extern const ModelData modelFigure;   // 96 / 188: branching figure (scene 4, object 3)
+
+// Copies counts and faces and stores each vertex negated; matrix, shade, colour untouched.
+void LoadModel(int slot, const ModelData& model);
+
+struct RingPoint {
+  int32_t sx, sy;  // screen position of the current frame
+  int32_t distSq;  // rounded squared distance from the camera (ring-space point)
+};
+
+constexpr int maxRingPoints = 50;
+struct ParticleRing {
+  uint16_t count;                    // points in use, 0..50
+  Vec3 points[maxRingPoints];        // ring space
+  Matrix4 matrix;                    // ring-to-world
+  RingPoint projected[maxRingPoints];
+};
+
+constexpr int maxRings = 2;
+extern ParticleRing particleRings[maxRings];  // built at start-up; scene 2 turns them
+extern uint8_t ringCount;  // rings drawn by RenderScene2 (2 after BuildParticleRings)
+
+void BuildParticleRings();  // both rings; ringCount = 2
+
+// ---------------------------------------------------------------------------------------
+// Transform, lighting and projection
+
+extern Matrix4 camera;      // camera-to-world: rows right, up, forward, then position
 extern double lightLength;  // length of the light direction (0.2, 0.5, 1.5): sqrt(2.54)
 
-void BuildFlareSprite();    // the 32x32 light-spot brightness table
-void BuildParticleRings();  // both rings; ringCount = 2
+constexpr double nearDistance = 0.1;  // camera-space z at or below this is behind
+constexpr int32_t focalLength = 512;
+constexpr int32_t screenCentreX = 320;
+constexpr int32_t screenCentreY = 200;
+
+void SetIdentity(Matrix4& M);
+void MatMul(const Matrix4& A, const Matrix4& B, Matrix4& R);  // R := B x A; R may alias A or B
+void RotateZ(Matrix4& M, double angle);                         // M := Rz x M
+bool InvertAffine(const Matrix4& M, Matrix4& R);               // false on determinant exactly 0
+Vec3 TransformPoint(const Vec3& p, const Matrix4& M);
+void ProjectVertex(const Vec3& view, ProjectedVertex& out);    // leaves sx/sy when behind
+
+void LightFaces(MeshObject& object);      // shade from model-space vertices
+void LightFacesView(MeshObject& object);  // shade from viewVertices
+void ColourFromShade(MeshObject& object); // colour := 16 + round(150 * shade)
+
+// ---------------------------------------------------------------------------------------
+// Polygon rasterizers
+
+constexpr int edgeRows = 401;
+using EdgeTable = int16_t[edgeRows];  // one x per row, rows 0..400
+
+extern uint8_t flareSprite[32][32];  // light-spot brightness, peak 22 at [16][16], 379 non-zero
+
+void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow);
+void FillSolid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint8_t colour);
+void FillAdd(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+             uint8_t colour);
+void FillGlass(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint8_t colour);
+void StampFlare(int32_t cx, int32_t cy, int32_t distSq);
+void BuildFlareSprite();  // the 32x32 light-spot brightness table
+
+// ---------------------------------------------------------------------------------------
+// Depth sorting
+
+struct DepthEntry {
+  uint8_t kind;   // mesh slot 0..4, or 7 + ring number for a ring point
+  int32_t index;  // face number or ring point number
+  double key;     // squared distance from the camera
+};
+
+constexpr int depthCapacity = 8000;
+extern DepthEntry depthList[depthCapacity];  // this frame's faces and spots; unchecked, scenes stay < 2400
+extern uint16_t depthCount;  // entries in use this frame
+
+void SortDepthList();
+void QuickSortRange(int32_t lo, int32_t hi);  // ascending key, middle pivot, not stable
+
+// ---------------------------------------------------------------------------------------
+// Scene renderers: draw the slots (and scene 2's rings) into frameBuffer; no clear, no
+// presentation, no palette.
+
+void RenderScene2(const Matrix4& cameraMatrix);
+void RenderScene3(const Matrix4& cameraMatrix);
+void RenderScene4(const Matrix4& cameraMatrix);      // scene 4 while sceneClock < 1800
+void RenderScene4View(const Matrix4& cameraMatrix);  // scene 4 from 1800: view-space keys
+
+// ---------------------------------------------------------------------------------------
+// Camera key track
+
+struct CameraKey {
+  Matrix4 keyMatrix;  // the camera at this key
+  Matrix4 slope;      // per-tick change from the previous key (unused for key 0)
+  uint16_t time;      // sceneClock value, strictly increasing along the track
+};
+
+constexpr int maxCameraKeys = 50;
+extern CameraKey cameraTrack[maxCameraKeys];  // the running scene's keys; slots past keyCount unused
+extern uint8_t keyCount;    // keys in use, >= 2
+extern uint8_t currentKey;  // key ending the camera's segment, 1..keyCount-1
+
+// Loads a scene's key table: keyMatrix/time of keys 0..count-1, keyCount, currentKey = 1 and
+// camera = matrices[0]. The caller then calls PrepareTrack (after ShiftTrackZ in scene 4).
+void LoadTrack(const Matrix4* matrices, const uint16_t* times, int count);
+void ShiftTrackZ(double dz);  // keyMatrix[3][2] += dz for every loaded key; camera untouched
+void PrepareTrack();
+void AdvanceCamera();  // once per presented frame, reads sceneClock
+
+// ---------------------------------------------------------------------------------------
+// Inspection
+
+// Writes the four built-in models as Wavefront OBJ files (stones.obj, letters.obj, bowl.obj,
+// figure.obj) into an existing directory: stored coordinates, faces in stored order and
+// winding. False when a file cannot be written.
+bool ExportModelsObj(const char* directory);

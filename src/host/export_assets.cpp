@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "data/song_module.h"
+#include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/host.h"
 #include "platform/runtime.h"
@@ -61,7 +62,13 @@ int ExportAssets(const PortOptions& options) {
     std::fprintf(stderr, "tavo: %s\n", error.c_str());
     return 1;
   }
-  for (const char* name : {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png"})
+  if (!ExportModelsObj(dir.c_str())) {
+    error = "cannot write the models into '" + dir + "'";
+    std::fprintf(stderr, "tavo: %s\n", error.c_str());
+    return 1;
+  }
+  for (const char* name : {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png",
+                           "stones.obj", "letters.obj", "bowl.obj", "figure.obj"})
     std::printf("wrote %s/%s\n", dir.c_str(), name);
   return 0;
 }

@@ -37,7 +37,7 @@ const char* UsageText() {
          "  --scale N            window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)\n"
          "  --aspect A           4:3 (default), square (square pixels, 16:10) or stretch\n"
          "  --integer-scaling    window: whole multiples of the picture's rows only\n"
-         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture; exit\n"
+         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture, models; exit\n"
          "  --help, --version\n"
          "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }

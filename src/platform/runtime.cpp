@@ -74,6 +74,7 @@ void ResetRandom() {
 
 int32_t RoundNearest(Real x) {
   const int saved = std::fegetround();
+  if (saved == FE_TONEAREST) return static_cast<int32_t>(std::llrint(x));  // the usual case: no mode switch
   std::fesetround(FE_TONEAREST);
   const long long r = std::llrint(x);
   std::fesetround(saved);

@@ -20,6 +20,8 @@ void SetupScene3();
 void DrawScene3Frame();
 void PresentScene3();  // ShowFrame, or ShowImage(workBufferB) on dissolve frames
 void AfterScene3Frame();
+extern double gridSlope;           // slope of the grid lines: 0.0, 0.1 .. 0.9; kept between periods
+extern bool scene3ShowsDissolve;   // this pass presents workBufferB (sceneClock < 100 when drawn)
 
 // Scene 4, the four-object flight into the picture.
 void PictureTransition();  // runs before showPhase becomes 4
@@ -27,6 +29,8 @@ void SetupScene4();
 void DrawScene4Frame();
 void AfterScene4Frame();
 extern bool scene4EndMark;  // set by the frame whose drawing first saw sceneClock above 2500
+extern uint8_t savedPalette[256][3];  // palette copy with the warm ramp in 0..63; 1..63 are used
+extern uint8_t paletteShown;          // 1 once the full palette has been written after the fade-in
 
 // Scene 5, the melting picture: ShowImage(workBufferA), frames not counted.
 void DrawScene5Frame();

@@ -1,9 +1,201 @@
-// Scene 2, the stone circle: until its drawing lands, a black frame.
+// Scene 2, the flight through the stone circle: the world (ground, stones, dome), its palette
+// and camera keys, then per pass the fades, the mode cues with their white flashes, the 3D frame
+// with the scroll text, the camera step and the turning rings. Counting and the end test belong
+// to the timeline.
+#include <cstdlib>
+
+#include "data/stone_circle_keys.h"
+#include "effects2d/effects2d.h"
+#include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+#include "scenes/stone_circle.h"
+#include "show/show.h"
 
-void SetupScene2() { FillBytes(frameBuffer, screenBytes, 0); }
-void DrawScene2Frame() {}
-void PresentScene2() { ShowFrame(); }
-void AfterScene2Frame() {}
+const uint16_t modeCueTimes[] = {382, 766, 1150, 1918, 2494, 2686, 2878, 3166};
+static_assert(sizeof(modeCueTimes) / sizeof(modeCueTimes[0]) == modeCueCount);
+
+Scene2Loop scene2Loop = {};
+
+namespace {
+constexpr int lastKeyTime = 3350;
+
+bool OnGridBorder(int q, int r, int a, int b) { return q == a || q == b || r == a || r == b; }
+
+void LightAndColour(MeshObject& object) {
+  LightFaces(object);
+  ColourFromShade(object);
+}
+
+// A cone peaking at -9701 over the centre, with a flat ring at 299 and its rim at 500.
+void BuildSkyDome() {
+  MeshObject& dome = meshObjects[2];
+  dome.vertexCount = gridVertices;
+  dome.faceCount = gridFaces;
+  for (int i = 0; i < gridVertices; ++i) {
+    const int q = i / gridSize, r = i % gridSize;
+    const Real distance = SquareRoot(static_cast<Real>((10 - r) * (10 - r) + (10 - q) * (10 - q)));
+    int32_t z = RoundNearest(848.5281374238571L * distance) - 9701;  // 600 * sqrt(2)
+    if (OnGridBorder(q, r, 1, 18)) z = 299;
+    if (OnGridBorder(q, r, 0, 19)) z = 500;
+    dome.vertices[i] = {5000.0 * r - 50000.0, 5000.0 * q - 50000.0, static_cast<double>(z)};
+    gridIndex[q][r] = static_cast<uint16_t>(i);
+  }
+  GenerateGridFaces(2, skyWinding);
+  LightAndColour(dome);
+}
+
+// A plateau at 299 in the central square, random peaks rising with the distance outside it;
+// the outer edge takes its x and y from the dome's rim.
+void BuildGround() {
+  MeshObject& ground = meshObjects[0];
+  ground.vertexCount = gridVertices;
+  ground.faceCount = gridFaces;
+  for (int i = 0; i < gridVertices; ++i) {
+    const int q = i / gridSize, r = i % gridSize;
+    Vec3 v = {1000.0 * r - 10000.0, 1000.0 * q - 10000.0, 0.0};
+    if (OnGridBorder(q, r, 0, 19)) v.x = meshObjects[2].vertices[i].x, v.y = meshObjects[2].vertices[i].y;
+    int32_t z = 299;
+    if (q < 5 || q > 15 || r < 5 || r > 15) {
+      const int32_t R = Random(500);  // drawn even where the border rule below overrides z
+      z = q < 5 || q > 15 ? 200 - (std::abs(q - 10) - 5) * R : 200 - (std::abs(r - 10) - 5) * R;
+    }
+    if (OnGridBorder(q, r, 1, 18)) z = 299;
+    v.z = z;
+    ground.vertices[i] = v;
+  }
+  GenerateGridFaces(0, groundWinding);
+  LightAndColour(ground);
+}
+
+uint8_t Capped63(int v) { return static_cast<uint8_t>(v > 63 ? 63 : v); }
+
+// Noisy greys 0..63, the ground ramp 64..127, the dome's blues 128..191, black, white at 255.
+void BuildScene2Palette() {
+  for (int i = 0; i < 64; ++i) {
+    const uint8_t r = Capped63(i + Random(2));
+    const uint8_t g = Capped63(i + Random(2));
+    const uint8_t b = Capped63(i + Random(2));
+    SetPaletteEntry(i, r, g, b);
+  }
+  for (int j = 0; j < 64; ++j) {
+    const uint8_t v = static_cast<uint8_t>(j);
+    SetPaletteEntry(64 + j, v, v, static_cast<uint8_t>((j + 2) / 3));
+  }
+  for (int k = 0; k < 32; ++k) SetPaletteEntry(128 + k, static_cast<uint8_t>(63 - k), static_cast<uint8_t>(63 - k), 63);
+  for (int k = 0; k < 32; ++k) SetPaletteEntry(160 + k, 0, 0, static_cast<uint8_t>(63 - k));
+  for (int i = 192; i < 255; ++i) SetPaletteEntry(i, 0, 0, 0);
+  SetPaletteEntry(255, 63, 63, 63);
+}
+
+// The screen still holds the title's white; it settles on the palette over 127 ticks.
+void FadeFromWhite() {
+  if (sceneClock >= 127) return;
+  WaitRetrace();
+  for (int i = 0; i < 256; ++i) {
+    const int v = (127 - sceneClock) >> 1;  // the clock is read afresh for every entry
+    uint8_t rgb[3];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(palette[i][c] > v ? palette[i][c] : v);
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
+  }
+}
+
+// After the last key, one step down per retrace; entries 192..255 keep their colours.
+void FadeToBlack() {
+  if (sceneClock <= lastKeyTime) return;
+  WaitRetrace();
+  for (int i = 0; i < 192; ++i) {
+    uint8_t rgb[3];
+    GetDacEntry(i, rgb[0], rgb[1], rgb[2]);
+    for (uint8_t& c : rgb)
+      if (c > 0) --c;
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
+  }
+}
+
+// The mode alternates 1, 0, 1, ... at the cues; a cue whose mode is already set waits.
+void ApplyModeCue() {
+  Scene2Loop& s = scene2Loop;
+  if (s.modeCueIndex >= modeCueCount || sceneClock <= modeCueTimes[s.modeCueIndex]) return;
+  const uint8_t mode = static_cast<uint8_t>((s.modeCueIndex + 1) % 2);
+  if (solidMode == mode) return;
+  solidMode = mode;
+  ++s.modeCueIndex;
+  s.flashPending = 1;
+}
+
+// Three white frames from the first one; a cue inside a running flash does not restart it.
+void ApplyFlash() {
+  Scene2Loop& s = scene2Loop;
+  if (s.flashPending || (s.flashCount > 0 && s.flashCount < 3)) {
+    FillBytes(frameBuffer, screenBytes, 255);
+    s.flashPending = 0;
+    ++s.flashCount;
+  } else {
+    s.flashCount = 0;
+  }
+}
+
+void ClearLastColumn() {
+  for (int y = 0; y < screenHeight; ++y) frameBuffer[y * screenWidth + screenWidth - 1] = 0;
+}
+
+// Ring 0 waves up and down by 50 around 100 and turns one way, ring 1 lies flat and turns the
+// other way at half the speed; the turns accumulate in the rings' matrices.
+void AnimateRings() {
+  const Real pi = Pi();
+  ParticleRing& outer = particleRings[0];
+  for (int k = 0; k < 32; ++k) {
+    const Real angle = k * pi / 16;
+    outer.points[k].x = static_cast<double>(750 * Sine(angle));
+    outer.points[k].y = static_cast<double>(750 * Cosine(angle));
+    outer.points[k].z = static_cast<double>(50 * Sine((5.333L * scene2Loop.ringPhase + k) * pi / 3) + 100);
+  }
+  ParticleRing& inner = particleRings[1];
+  for (int k = 0; k < 12; ++k) {
+    const Real angle = k * pi / 6;
+    inner.points[k].x = static_cast<double>(300 * Sine(angle));
+    inner.points[k].y = static_cast<double>(300 * Cosine(angle));
+    inner.points[k].z = 30;
+  }
+  RotateZ(outer.matrix, static_cast<double>(-pi / 80));
+  RotateZ(inner.matrix, static_cast<double>(pi / 160));
+}
+}  // namespace
+
+void SetupScene2() {
+  solidMode = 0;
+  for (int slot = 0; slot < 3; ++slot) SetIdentity(meshObjects[slot].matrix);
+  LoadModel(1, modelStones);
+  LightAndColour(meshObjects[1]);
+  BuildSkyDome();
+  BuildGround();  // its heights draw from the generator before the palette's noise does
+  objectCount = 3;
+  BuildScene2Palette();  // the DAC keeps the title's white: the first frames fade from it
+  LoadTrack(stoneCircleKeyMatrices, stoneCircleKeyTimes, stoneCircleKeyCount);  // camera := key 0
+  PrepareTrack();
+  scene2Loop = {};
+}
+
+void DrawScene2Frame() {
+  FadeFromWhite();
+  FadeToBlack();
+  scene2Loop.frameDrawn = sceneClock < lastKeyTime;  // exactly at 3350 neither drawn nor faded
+  if (!scene2Loop.frameDrawn) return;
+  ApplyModeCue();
+  RenderScene2(camera);
+  ScrollTextFrame();
+  ApplyFlash();
+  ClearLastColumn();
+}
+
+void PresentScene2() {
+  if (scene2Loop.frameDrawn) ShowFrame();
+}
+
+void AfterScene2Frame() {
+  if (scene2Loop.frameDrawn) AdvanceCamera();
+  AnimateRings();
+  scene2Loop.ringPhase = static_cast<double>(scene2Loop.ringPhase + Pi() / 160);
+}

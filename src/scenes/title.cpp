@@ -1,8 +1,187 @@
-// Scene 1, the title: until its drawing lands, a black frame.
+// Scene 1, the title: a plasma-lit, plasma-bent relief column with three glowing text lines
+// growing in, fading to white at the end. Preparation once at start-up, then one frame per call;
+// pacing and presentation belong to the timeline.
+#include <cstdlib>
+
+#include "effects2d/effects2d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+#include "scenes/title.h"
+#include "show/show.h"
 
-void PrepareTitle() { FillBytes(frameBuffer, screenBytes, 0); }
-void ResetTitleAnimation() {}
-void DrawTitleFrame() {}
+uint8_t phaseA = 0;
+uint32_t phaseB = 0;
+uint8_t phaseC = 0;
+
+namespace {
+constexpr int stride = screenWidth;
+
+// Four-neighbour average in place over columns x0..x1 (outer) and rows 1..398 (inner): visited
+// neighbours already hold their new values.
+void SmoothInPlace(uint8_t* image, int x0, int x1) {
+  for (int x = x0; x <= x1; ++x) {
+    for (int y = 1; y <= 398; ++y) {
+      uint8_t* p = image + y * stride + x;
+      p[0] = static_cast<uint8_t>((p[-1] + p[1] + p[-stride] + p[stride]) / 4);
+    }
+  }
+}
+
+// Cloud texture 0..99 in columns 0..529, rows 0..398; row 399 is left as it was (zero).
+void BuildReliefTexture() {
+  for (int y = 0; y <= 398; ++y)
+    for (int x = 0; x <= 529; ++x) workBufferA[y * stride + x] = static_cast<uint8_t>(Random(100));
+  for (int pass = 0; pass < 13; ++pass) SmoothInPlace(workBufferA, 1, 528);
+}
+
+// Warm ramp entry k of the title's first palette.
+void WarmRamp(int k, uint8_t& r, uint8_t& g, uint8_t& b) {
+  int vr = 0, vg = 0, vb = 0;
+  if (k < 64) {
+    vr = k / 3, vg = k / 4, vb = k / 8;
+  } else if (k < 128) {
+    vr = (k - 64) / 3 + 21, vg = (k - 64) / 4 + 16, vb = (k - 64) / 8 + 8;
+  } else if (k < 192) {
+    vr = (k - 128) / 3 + 42, vg = (k - 128) / 4 + 32, vb = (k - 128) / 8 + 16;
+  } else {
+    vr = 63, vg = (k - 192) / 4 + 48, vb = (k - 192) / 4 + 24;
+  }
+  r = static_cast<uint8_t>(vr), g = static_cast<uint8_t>(vg), b = static_cast<uint8_t>(vb);
+}
+
+// The ramp is built in the RAM table, sampled onto the DAC, extended towards white through
+// DAC reads, and the RAM table is finally replaced by what the DAC holds.
+void BuildTitlePalette() {
+  for (int k = 0; k < 256; ++k) {
+    uint8_t r, g, b;
+    WarmRamp(k, r, g, b);
+    SetPaletteEntry(k, r, g, b);
+  }
+  for (int i = 0; i < 64; ++i) SetDacEntry(i, palette[4 * i][0], palette[4 * i][1], palette[4 * i][2]);
+  for (int i = 64; i < 128; ++i) {
+    uint8_t rgb[3];
+    GetDacEntry(i - 1, rgb[0], rgb[1], rgb[2]);
+    for (uint8_t& c : rgb)
+      if (c < 63) ++c;
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
+  }
+  for (int i = 128; i < 256; ++i) SetDacEntry(i, 63, 63, 63);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    GetDacEntry(i, r, g, b);
+    SetPaletteEntry(i, r, g, b);
+  }
+}
+
+void DrawTitleLines() {
+  DrawText640(workBufferB, 75, 30, MakeShortString("Quelby"), 3, 10, 150);
+  DrawText640(workBufferB, 80, 55, MakeShortString("Nimbu"), 3, 10, 150);
+  DrawText640(workBufferB, 72, 80, MakeShortString("2 0 0 0"), 3, 10, 150);
+  for (int pass = 0; pass < 9; ++pass) SmoothInPlace(workBufferB, 1, 638);
+}
+
+// From tick 951 every DAC entry is its palette colour raised towards white; the RAM table stays.
+void FadeTitleToWhite(int32_t clock) {
+  if (clock <= 950) return;
+  const int w = (clock - 950) / 4;
+  for (int i = 0; i < 256; ++i) {
+    uint8_t rgb[3];
+    for (int c = 0; c < 3; ++c) {
+      const int v = palette[i][c] + w;
+      rgb[c] = static_cast<uint8_t>(v > 63 ? 63 : v);
+    }
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
+  }
+}
+
+// Height field 0..254 in rows 5..190, columns 235..405 of workBufferC.
+void DrawPlasma() {
+  const uint8_t b8 = static_cast<uint8_t>(phaseB);
+  for (int y = 5; y <= 190; ++y) {
+    const uint8_t row = static_cast<uint8_t>(y + phaseA);
+    const int a = sinTab[row] + cosTab[b8];
+    const int b = cosTab[row] + sinTab[phaseC];
+    uint8_t* out = workBufferC + y * stride;
+    for (int x = 235; x <= 405; ++x) {
+      const uint8_t c = static_cast<uint8_t>(cosTab[static_cast<uint8_t>(x + b8 + phaseC)] +
+                                             cosTab[static_cast<uint8_t>(x + y)] + a);
+      const uint8_t d = static_cast<uint8_t>(sinTab[static_cast<uint8_t>(x)] + b);
+      out[x] = static_cast<uint8_t>((sinTab[d] + cosTab[c]) / 2);
+    }
+  }
+}
+
+void AdvancePhases() {
+  phaseA = static_cast<uint8_t>(phaseA + Random(3) + 8);
+  phaseC = static_cast<uint8_t>(phaseC + Random(2) + 2);
+  phaseB += static_cast<uint32_t>(Random(4) + 4);
+}
+
+// The texture seen through the plasma: displaced by its slopes, lit by its height, darker
+// away from column 320, each row doubled. Rows 4 and 191 of the plasma are never written (0).
+void DrawRelief(int dark) {
+  const uint8_t* P = workBufferC;
+  for (int y = 5; y <= 190; ++y) {
+    for (int x = 240; x <= 400; ++x) {
+      const int here = y * stride + x;
+      const int dy = (P[here + stride] - P[here - stride]) >> 1;  // arithmetic: -3 gives -2
+      const int dx = P[here + 1] - P[here - 1];
+      const int t = workBufferA[(y + 8 + dy) * stride + x + dx];
+      int v = t + P[here] / 8 - std::abs(x - 320) + dark;
+      v = v < 0 ? 0 : (v > 255 ? 255 : v);
+      frameBuffer[2 * y * stride + x] = static_cast<uint8_t>(v);
+      frameBuffer[(2 * y + 1) * stride + x] = static_cast<uint8_t>(v);
+    }
+  }
+}
+
+// One title line grows in over the 150 ticks before its K; earlier lines are kept at full
+// strength. Compositing is by maximum, so the text never darkens the relief.
+void DrawTitleText(int32_t clock) {
+  if (clock <= 200) return;
+  int fullTo = 0, bandFrom = 89, bandTo = 157, K = 400;  // fullTo 0: no rows shown fully
+  if (clock >= 784) {
+    fullTo = 219, bandFrom = 219, bandTo = 280, K = 984;
+  } else if (clock >= 492) {
+    fullTo = 157, bandFrom = 157, bandTo = 219, K = 692;
+  }
+  for (int x = 210; x <= 420; ++x) {
+    for (int y = 90; y <= fullTo; ++y) {
+      const int i = y * stride + x;
+      if (frameBuffer[i] < workBufferB[i]) frameBuffer[i] = workBufferB[i];
+    }
+    for (int y = bandFrom; y <= bandTo; ++y) {
+      const int i = y * stride + x;
+      const int t = workBufferB[i];
+      if (t == 0) continue;
+      const int rising = t - (K - clock);
+      const int v = rising < t ? rising : t;
+      if (v > frameBuffer[i]) frameBuffer[i] = static_cast<uint8_t>(v);  // negative v never wins
+    }
+  }
+}
+}  // namespace
+
+void PrepareTitle() {
+  BuildReliefTexture();
+  BuildTitlePalette();
+  FillBytes(frameBuffer, screenBytes, 0);
+  DrawTitleLines();
+}
+
+void ResetTitleAnimation() {
+  phaseA = 0;
+  phaseB = 0;
+  phaseC = 0;
+}
+
+void DrawTitleFrame() {
+  FadeTitleToWhite(sceneClock);
+  const int32_t clock = sceneClock;
+  const int dark = static_cast<int16_t>(clock - 100 < 0 ? clock - 100 : 0);
+  DrawPlasma();
+  AdvancePhases();
+  DrawRelief(dark);
+  DrawTitleText(sceneClock);
+}

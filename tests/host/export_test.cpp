@@ -14,7 +14,8 @@ TEST(ExportAssets, WritesTheSongAndTheContentSheetsWithoutStartingTheShow) {
   options.exportDirectory = dir.string();
   ASSERT_EQ(ExportAssets(options), 0);
   EXPECT_EQ(std::filesystem::file_size(dir / "song.wav"), 44u + 28u * 65536u);
-  for (const char* name : {"song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png"})
+  for (const char* name : {"song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png",
+                           "stones.obj", "letters.obj", "bowl.obj", "figure.obj"})
     EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
   EXPECT_EQ(showPhase, 0);  // the show never started
   EXPECT_NE(test_support::CapturedText().find("loading audio.." + std::string(17, '.') + "done."), std::string::npos);

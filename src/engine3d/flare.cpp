@@ -1,0 +1,38 @@
+// The light-spot sprite and its additive stamp. The spot dims with the squared distance
+// from the camera; row 0 and column 0 of the frame are never touched.
+#include "engine3d/engine3d.h"
+
+#include "platform/machine.h"
+#include "platform/runtime.h"
+
+uint8_t flareSprite[32][32];
+
+void BuildFlareSprite() {
+  constexpr double rimRadius = 10.770329614269007;  // sqrt(116)
+  for (int r = 0; r < 32; ++r) {
+    for (int c = 0; c < 32; ++c) {
+      // Horizontal distance counts three quarters: the mode's pixels are not square.
+      const Real dr = 16 - r, dc = 16 - c;
+      const Real d = SquareRoot(dr * dr + 0.75L * (dc * dc));
+      int32_t v = RoundNearest(rimRadius - d);
+      if (v > 10) v = 2 * v;
+      flareSprite[r][c] = static_cast<uint8_t>(v > 0 ? v : 0);
+    }
+  }
+}
+
+void StampFlare(int32_t cx, int32_t cy, int32_t distSq) {
+  if (distSq <= 0) return;
+  const int32_t dim = static_cast<int32_t>(static_cast<uint32_t>(distSq) >> 24);
+  for (int32_t px = cx - 15; px <= cx + 16; ++px) {
+    if (px <= 0 || px >= screenWidth) continue;
+    for (int32_t py = cy - 15; py <= cy + 16; ++py) {
+      if (py <= 0 || py >= screenHeight) continue;
+      const int32_t v = flareSprite[py - cy + 15][px - cx + 15] - dim;
+      if (v > 0) {
+        uint8_t& pixel = frameBuffer[py * screenWidth + px];
+        pixel = static_cast<uint8_t>(pixel + v);  // wraps
+      }
+    }
+  }
+}

@@ -1,0 +1,242 @@
+// The built-in models: counts, index ranges, areas, windings and extents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine3d/engine3d.h"
+
+namespace {
+
+struct V {
+  double x, y, z;
+};
+V Sub(V a, V b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V Cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(V a, V b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+V Corner(const ModelData& m, int face, int k) {
+  const int16_t* p = m.vertices[m.faces[face][k]];
+  return {double(p[0]), double(p[1]), double(p[2])};
+}
+
+// Ray-triangle crossing (Moller-Trumbore), strictly in front of the origin.
+bool Crosses(V origin, V dir, V a, V b, V c) {
+  const V e1 = Sub(b, a), e2 = Sub(c, a), p = Cross(dir, e2);
+  const double det = Dot(e1, p);
+  if (std::fabs(det) < 1e-12) return false;
+  const V t = Sub(origin, a);
+  const double u = Dot(t, p) / det;
+  if (u < 0 || u > 1) return false;
+  const V q = Cross(t, e1);
+  const double v = Dot(dir, q) / det;
+  if (v < 0 || u + v > 1) return false;
+  return Dot(e2, q) / det > 1e-9;
+}
+
+// Parts of a model: faces joined through shared vertices.
+std::vector<int> FacePart(const ModelData& m) {
+  std::vector<int> root(m.vertexCount);
+  for (int v = 0; v < m.vertexCount; ++v) root[v] = v;
+  auto find = [&](int v) {
+    while (root[v] != v) v = root[v] = root[root[v]];
+    return v;
+  };
+  for (int f = 0; f < m.faceCount; ++f)
+    for (int k = 1; k < 3; ++k) root[find(m.faces[f][k])] = find(m.faces[f][0]);
+  std::vector<int> part(m.faceCount);
+  for (int f = 0; f < m.faceCount; ++f) part[f] = find(m.faces[f][0]);
+  return part;
+}
+
+// Faces whose normal (b - a) x (c - a) leads into their own part: a point just off the face
+// along its normal sees an odd number of the part's faces along a ray. Parts may rest on
+// or pass into each other, so each is judged on its own.
+int InwardFaces(const ModelData& m) {
+  const std::vector<int> part = FacePart(m);
+  int inward = 0;
+  for (int f = 0; f < m.faceCount; ++f) {
+    const V a = Corner(m, f, 0), b = Corner(m, f, 1), c = Corner(m, f, 2);
+    const V n = Cross(Sub(b, a), Sub(c, a));
+    const double length = std::sqrt(Dot(n, n));
+    const V unit = {n.x / length, n.y / length, n.z / length};
+    const V origin = {(a.x + b.x + c.x) / 3 + 0.01 * unit.x, (a.y + b.y + c.y) / 3 + 0.01 * unit.y,
+                      (a.z + b.z + c.z) / 3 + 0.01 * unit.z};
+    const V dir = {unit.x + 0.0123, unit.y + 0.0371, unit.z + 0.0257};  // off any edge
+    int hits = 0;
+    for (int g = 0; g < m.faceCount; ++g)
+      if (g != f && part[g] == part[f] && Crosses(origin, dir, Corner(m, g, 0), Corner(m, g, 1), Corner(m, g, 2))) ++hits;
+    inward += hits % 2;
+  }
+  return inward;
+}
+
+struct Extent {
+  double min[3], max[3];
+};
+
+Extent LoadedExtent(const ModelData& m) {
+  LoadModel(0, m);
+  Extent e = {{1e9, 1e9, 1e9}, {-1e9, -1e9, -1e9}};
+  for (int v = 0; v < meshObjects[0].vertexCount; ++v) {
+    const double c[3] = {meshObjects[0].vertices[v].x, meshObjects[0].vertices[v].y,
+                         meshObjects[0].vertices[v].z};
+    for (int k = 0; k < 3; ++k) {
+      e.min[k] = std::min(e.min[k], c[k]);
+      e.max[k] = std::max(e.max[k], c[k]);
+    }
+  }
+  return e;
+}
+
+struct ModelCase {
+  const char* name;
+  const ModelData* model;
+  int vertices, faces;
+};
+const ModelCase models[] = {{"stones", &modelStones, 600, 900},
+                            {"letters", &modelLetters, 574, 777},
+                            {"bowl", &modelBowl, 311, 541},
+                            {"figure", &modelFigure, 96, 188}};
+
+}  // namespace
+
+TEST(Models, CountsIndicesAreasAndOutwardWindings) {
+  for (const ModelCase& c : models) {
+    const ModelData& m = *c.model;
+    EXPECT_EQ(m.vertexCount, c.vertices) << c.name;
+    EXPECT_EQ(m.faceCount, c.faces) << c.name;
+    for (int f = 0; f < m.faceCount; ++f) {
+      for (int k = 0; k < 3; ++k) ASSERT_LT(m.faces[f][k], m.vertexCount) << c.name << " " << f;
+      const V n = Cross(Sub(Corner(m, f, 1), Corner(m, f, 0)), Sub(Corner(m, f, 2), Corner(m, f, 0)));
+      EXPECT_GT(Dot(n, n), 0) << c.name << " face " << f;
+    }
+    EXPECT_EQ(InwardFaces(m), 0) << c.name;
+  }
+}
+
+TEST(Models, LoadedExtents) {
+  const Extent stones = LoadedExtent(modelStones);
+  EXPECT_GE(stones.min[0], -1000);
+  EXPECT_LE(stones.max[0], 1000);
+  EXPECT_GE(stones.min[1], -1000);
+  EXPECT_LE(stones.max[1], 1000);
+  EXPECT_EQ(stones.min[2], -268);
+  EXPECT_EQ(stones.max[2], 300);
+
+  const Extent letters = LoadedExtent(modelLetters);
+  const double want[2][3] = {{-507, -117, 132}, {127, 6219, 213}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(letters.min[k], want[0][k]) << k;
+    EXPECT_EQ(letters.max[k], want[1][k]) << k;
+  }
+
+  const Extent bowl = LoadedExtent(modelBowl);
+  EXPECT_NEAR(bowl.max[0] - bowl.min[0], 18000, 500);
+  EXPECT_NEAR(bowl.max[1] - bowl.min[1], 18000, 500);
+
+  const Extent figure = LoadedExtent(modelFigure);
+  EXPECT_NEAR(figure.max[2] - figure.min[2], 1000, 100);
+}
+
+TEST(Models, StonesAreBoxesBuiltAsDescribed) {
+  const int16_t block0[8][3] = {{-50, -925, 0},  {50, -925, 0},  {50, -925, -300},  {-50, -925, -300},
+                                {-50, -985, 0},  {50, -985, 0},  {50, -985, -300},  {-50, -985, -300}};
+  for (int v = 0; v < 8; ++v)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(modelStones.vertices[v][k], block0[v][k]);
+  const uint16_t order[12][3] = {{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 1}, {1, 5, 6}, {1, 6, 2},
+                                 {2, 6, 7}, {2, 7, 3}, {3, 7, 4}, {3, 4, 0}, {4, 7, 6}, {4, 6, 5}};
+  for (int b = 0; b < 75; ++b)
+    for (int f = 0; f < 12; ++f)
+      for (int k = 0; k < 3; ++k) ASSERT_EQ(modelStones.faces[12 * b + f][k], 8 * b + order[f][k]);
+  // Upright k is upright 0 turned by -12k degrees; lintel 36 is axis-aligned on -x.
+  const double a = -12 * 7 * M_PI / 180;
+  EXPECT_NEAR(modelStones.vertices[8 * 7][0], -50 * std::cos(a) + 925 * std::sin(a), 0.5);
+  EXPECT_NEAR(modelStones.vertices[8 * 7][1], -50 * std::sin(a) - 925 * std::cos(a), 0.5);
+  int16_t lo[3] = {32767, 32767, 32767}, hi[3] = {-32768, -32768, -32768};
+  for (int v = 8 * 36; v < 8 * 37; ++v)
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], modelStones.vertices[v][k]);
+      hi[k] = std::max(hi[k], modelStones.vertices[v][k]);
+    }
+  EXPECT_EQ(lo[0], -995);
+  EXPECT_EQ(hi[0], -925);
+  EXPECT_EQ(lo[1], -100);
+  EXPECT_EQ(hi[1], 100);
+  EXPECT_EQ(lo[2], 0);
+  EXPECT_EQ(hi[2], 40);
+}
+
+TEST(Models, ObjExportRoundTrips) {
+  const std::string dir = ::testing::TempDir();
+  ASSERT_TRUE(ExportModelsObj(dir.c_str()));
+  std::FILE* file = std::fopen((dir + "/letters.obj").c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  char line[128];
+  int vertices = 0, faces = 0;
+  int firstFace[3] = {0, 0, 0}, lastVertex[3] = {0, 0, 0};
+  while (std::fgets(line, sizeof line, file)) {
+    if (line[0] == 'v') {
+      std::sscanf(line, "v %d %d %d", &lastVertex[0], &lastVertex[1], &lastVertex[2]);
+      ++vertices;
+    }
+    if (line[0] == 'f' && faces++ == 0)
+      std::sscanf(line, "f %d %d %d", &firstFace[0], &firstFace[1], &firstFace[2]);
+  }
+  std::fclose(file);
+  EXPECT_EQ(vertices, 574);
+  EXPECT_EQ(faces, 777);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(firstFace[k], modelLetters.faces[0][k] + 1);
+    EXPECT_EQ(lastVertex[k], modelLetters.vertices[573][k]);
+  }
+  EXPECT_FALSE(ExportModelsObj("/nonexistent-directory/for-sure"));
+}
+
+TEST(Models, FacesSeenFromOutsideSurviveTheBackFaceTest) {
+  // One stone block after loading, seen from outside: exactly the faces turned toward the
+  // eye reach the depth list.
+  for (int i = 0; i < meshSlots; ++i) {
+    meshObjects[i].vertexCount = meshObjects[i].faceCount = 0;
+    SetIdentity(meshObjects[i].matrix);
+  }
+  LoadModel(1, modelStones);
+  objectCount = 2;
+  const V eye = {310, 2100, -230}, target = {0, 955, 150};
+  V f = Sub(target, eye);
+  const double fl = std::sqrt(Dot(f, f));
+  f = {f.x / fl, f.y / fl, f.z / fl};
+  V right = Cross({0, 0, -1}, f);  // the world's up is -z
+  const double rl = std::sqrt(Dot(right, right));
+  right = {right.x / rl, right.y / rl, right.z / rl};
+  const V up = Cross(f, right);
+  const Matrix4 view = {{{right.x, right.y, right.z, 0}, {up.x, up.y, up.z, 0}, {f.x, f.y, f.z, 0},
+                         {eye.x, eye.y, eye.z, 1}}};
+  RenderScene3(view);
+  const MeshObject& stones = meshObjects[1];
+  V centre = {0, 0, 0};
+  for (int v = 0; v < 8; ++v)
+    centre = {centre.x + stones.vertices[v].x / 8, centre.y + stones.vertices[v].y / 8,
+              centre.z + stones.vertices[v].z / 8};
+  int facing = 0;
+  for (int face = 0; face < 12; ++face) {
+    V p[3];
+    for (int k = 0; k < 3; ++k) {
+      const Vec3& q = stones.vertices[stones.faces[face][k]];
+      p[k] = {q.x, q.y, q.z};
+    }
+    const V mid = {(p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3};
+    V out = Cross(Sub(p[1], p[0]), Sub(p[2], p[0]));  // the plane; turned away from the centre
+    if (Dot(out, Sub(mid, centre)) < 0) out = {-out.x, -out.y, -out.z};
+    const bool towardEye = Dot(out, Sub(eye, mid)) > 0;
+    bool listed = false;
+    for (int e = 0; e < depthCount; ++e) listed |= depthList[e].kind == 1 && depthList[e].index == face;
+    EXPECT_EQ(listed, towardEye) << "face " << face;
+    facing += towardEye;
+  }
+  EXPECT_EQ(facing, 6);  // three sides of the box, two triangles each
+}
