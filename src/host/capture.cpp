@@ -46,6 +46,30 @@ struct Capture {
 };
 Capture* capture = nullptr;
 volatile sig_atomic_t interrupted = 0;
+ConsoleSink keptSink = nullptr;
+bool barShown = false;  // the progress line is on the terminal
+
+// The bar takes the line below the show's text and gives it back cleared, the cursor one line
+// up: the show's next text (the closing lines, after the return to text mode) starts with a
+// new line, which lands it where the bar was.
+void OpenProgress() {
+  if (barShown) return;
+  std::fputs("\n", stderr);
+  barShown = true;
+}
+
+void ClearProgress() {
+  if (!barShown) return;
+  std::fputs("\r\x1b[K\x1b[A", stderr);
+  std::fflush(stderr);
+  barShown = false;
+}
+
+// The show's own text (its closing lines) goes out on a line of its own.
+void TextAfterProgress(std::string_view utf8) {
+  ClearProgress();
+  keptSink(utf8);
+}
 
 void OnInterrupt(int) { interrupted = 1; }
 
@@ -81,6 +105,7 @@ void DrawProgress(Capture& c) {
   bar.resize(barWidth, '-');
   const double speed = Speed(c);
   const double left = speed > 0 ? (c.totalTicks - clock) / 50.0 / speed : 0;
+  OpenProgress();
   std::fprintf(stderr, "\r[%s] %s / %s  %-14s %7llu frames  %5.1fx real time  %s left \x1b[K",
                bar.c_str(), Clock2(clock / 50.0).c_str(), Clock2(c.totalTicks / 50.0).c_str(),
                sceneNames[showPhase <= sceneCount ? showPhase : 0],
@@ -180,15 +205,18 @@ int RunCapture(PortOptions& options) {
   headlessObserverFps = options.fps;
   headlessFrameObserver = ObserveFrame;
   c.progressBar = isatty(STDERR_FILENO) == 1;
+  keptSink = consoleSink;
+  if (c.progressBar) consoleSink = TextAfterProgress;
   c.started = c.lastProgress = Clock::now();
   const int showStatus = RunProgram();
   FlushOutput();
+  consoleSink = keptSink;
   headlessFrameObserver = nullptr;
   headlessObserverFps = 0;
   // The samples of the last frame are finished one slot later.
   HeadlessAdvanceTo(FrameTime(c.framesWritten, options.fps));
   if (!c.ffmpeg.failed) SendAudioUpTo(c, c.framesWritten);
-  if (c.progressBar) std::fputs("\r\x1b[K", stderr);
+  ClearProgress();
   const bool brokenPipe = c.ffmpeg.failed;
   const int ffmpegStatus = FinishFfmpeg(c.ffmpeg);
   sigaction(SIGINT, &keptInterrupt, nullptr);
