@@ -1,6 +1,7 @@
 // Captures of a short part of the show through the real ffmpeg, checked with ffprobe: the
 // streams, frame count and durations, the sound sample for sample; and the failures.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "host/host.h"
 #include "test_support.h"
@@ -146,6 +148,24 @@ TEST(Capture, MkvKeepsTheCardsSamplesExactly) {
   SoundCardOutput(0, reinterpret_cast<uint8_t*>(played.data()), static_cast<uint32_t>(played.size()));
   EXPECT_TRUE(decoded == played);
   EXPECT_NE(decoded.find_first_not_of('\x80'), std::string::npos);  // the music had started
+}
+
+TEST(Capture, CtrlCEndsTheShowAndKeepsAPlayableFileOfWhatWasRendered) {
+  ScratchDirectory dir("tavo capture interrupted");
+  std::thread interrupt([] {  // a second into the show
+    while (showClock.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(getpid(), SIGINT);
+  });
+  const CaptureRun run = Capture({"--capture-size", "64x48", "--capture", "cut.mp4"});
+  interrupt.join();
+  EXPECT_EQ(run.status, 130);
+  EXPECT_NE(run.errors.find("capture stopped by Ctrl-C; 'cut.mp4' holds the first"), std::string::npos) << run.errors;
+  EXPECT_NE(test_support::CapturedText().find("Thanx for watching"), std::string::npos);  // its own ending
+  auto video = Probe("cut.mp4", "v");
+  const int frames = std::stoi(video["nb_read_packets"]);
+  EXPECT_GT(frames, 0);
+  EXPECT_LT(frames, 10000);  // not the whole show
+  EXPECT_NEAR(std::stod(video["duration"]), frames / 50.0, 0.02);
 }
 
 TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {

@@ -57,6 +57,7 @@ TEST(PortOptions, RefusalsNameTheProblem) {
       {{"--capture-size", "8x8"}, "--capture-size needs WIDTHxHEIGHT"},
       {{"--capture-size", "1280"}, "--capture-size needs WIDTHxHEIGHT"},
       {{"--aspect", "wide"}, "--aspect needs 4:3, square or stretch"},
+      {{"--capture", "a.mp4", "--benchmark"}, "--capture and --benchmark cannot be combined"},
   };
   for (const auto& c : cases) {
     PortOptions o;
