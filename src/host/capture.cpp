@@ -33,7 +33,8 @@ struct Capture {
   FfmpegPipe ffmpeg;
   FrameScaler scaler;
   std::vector<uint8_t> snapshot;  // the screen: 256000 indices, then 256 RGB entries
-  // The video writer's: the frame last converted and the screen it came from.
+  FfmpegInput conversion;         // screens on their way to frames
+  // The conversion's: the frame last converted and the screen it came from.
   std::vector<uint8_t> frame, lastSnapshot;
   uint64_t framesWritten = 0;
   uint64_t samplesWritten = 0;
@@ -130,20 +131,20 @@ void ObserveFrame(uint64_t n) {
   if (c.stopping) return;
   SendAudioUpTo(c, n);
   PcSnapshotIndexed(c.snapshot.data(), reinterpret_cast<uint8_t(*)[3]>(c.snapshot.data() + 256000));
-  if (Send(c.ffmpeg, c.ffmpeg.video, c.snapshot.data(), c.snapshot.size())) ++c.framesWritten;
+  if (Send(c.ffmpeg, c.conversion, c.snapshot.data(), c.snapshot.size())) ++c.framesWritten;
   if (c.progressBar) DrawProgress(c);
 }
 
-// On the video writer's thread, so conversion overlaps the show; a repeated screen (the
-// show waiting for a cue) is not converted again.
-const std::vector<uint8_t>& ConvertSnapshot(const std::vector<uint8_t>& snapshot) {
+// On the conversion stage's thread, between the show's and the pipe writer's; a repeated
+// screen (the show waiting for a cue) is not converted again.
+void ConvertSnapshot(const std::vector<uint8_t>& snapshot) {
   Capture& c = *capture;
   if (snapshot != c.lastSnapshot) {
     ScaleFrame(c.scaler, snapshot.data(), reinterpret_cast<const uint8_t(*)[3]>(snapshot.data() + 256000),
                c.frame.data());
     c.lastSnapshot = snapshot;
   }
-  return c.frame;
+  Send(c.ffmpeg, c.ffmpeg.video, c.frame.data(), c.frame.size());
 }
 
 std::string PartialPath(const std::string& path) {
@@ -178,7 +179,7 @@ int RunCapture(PortOptions& options) {
   SetUpFrameScaler(c.scaler, options.captureWidth, options.captureHeight, options.aspect, LayoutFor(format));
   c.frame.assign(FrameBytes(c.scaler), 0);
   c.snapshot.assign(256000 + 768, 0);
-  c.ffmpeg.video.prepare = ConvertSnapshot;
+  c.conversion.deliver = ConvertSnapshot;
   if (options.stopAt >= 0 && options.stopAt < c.totalTicks) c.totalTicks = options.stopAt;
   const std::string partial = PartialPath(path);
   std::string error;
@@ -188,6 +189,7 @@ int RunCapture(PortOptions& options) {
     std::fprintf(stderr, "tavo: %s\n", error.c_str());
     return 1;
   }
+  StartStage(c.ffmpeg, c.conversion, 16);
   struct sigaction onInterrupt{}, keptInterrupt{}, ignore{}, keptPipe{};
   onInterrupt.sa_handler = OnInterrupt;
   sigemptyset(&onInterrupt.sa_mask);
@@ -217,6 +219,7 @@ int RunCapture(PortOptions& options) {
   HeadlessAdvanceTo(FrameTime(c.framesWritten, options.fps));
   if (!c.ffmpeg.failed) SendAudioUpTo(c, c.framesWritten);
   ClearProgress();
+  FinishStage(c.conversion);
   const bool brokenPipe = c.ffmpeg.failed;
   const int ffmpegStatus = FinishFfmpeg(c.ffmpeg);
   sigaction(SIGINT, &keptInterrupt, nullptr);

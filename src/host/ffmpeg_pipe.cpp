@@ -140,14 +140,17 @@ void WriteQueued(FfmpegPipe* p, FfmpegInput* in) {
     std::vector<uint8_t> chunk = std::move(in->pending.front());
     in->pending.pop_front();
     guard.unlock();
-    const std::vector<uint8_t>& bytesOut = in->prepare ? in->prepare(chunk) : chunk;
-    const uint8_t* data = bytesOut.data();
-    size_t bytes = bytesOut.size();
-    while (bytes > 0 && !p->failed) {
-      const ssize_t n = write(in->fd, data, bytes);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) p->failed = true;  // EPIPE: ffmpeg has gone
-      else data += n, bytes -= static_cast<size_t>(n);
+    if (in->deliver) {
+      if (!p->failed) in->deliver(chunk);
+    } else {
+      const uint8_t* data = chunk.data();
+      size_t bytes = chunk.size();
+      while (bytes > 0 && !p->failed) {
+        const ssize_t n = write(in->fd, data, bytes);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) p->failed = true;  // EPIPE: ffmpeg has gone
+        else data += n, bytes -= static_cast<size_t>(n);
+      }
     }
     guard.lock();
     if (p->failed) in->pending.clear();
@@ -172,6 +175,10 @@ void CloseInput(FfmpegInput& in) {
   CloseFd(in.fd);
 }
 }  // namespace
+
+void StartStage(FfmpegPipe& p, FfmpegInput& stage, size_t limit) { OpenInput(p, stage, -1, limit); }
+
+void FinishStage(FfmpegInput& stage) { CloseInput(stage); }
 
 bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<std::string>& args,
                  std::string& error) {
@@ -214,7 +221,7 @@ bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<st
   p.errorTail.clear();
   p.errorFd = errors[0];
   p.reader = std::thread(KeepTail, &p);
-  OpenInput(p, p.video, video[1], 16);
+  OpenInput(p, p.video, video[1], 4);
   OpenInput(p, p.audio, audio[1], 1 << 16);
   return true;
 }

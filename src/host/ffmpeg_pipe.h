@@ -16,12 +16,12 @@
 
 // One input of ffmpeg, written by its own thread: ffmpeg reads its inputs in its own order
 // (all of one while it probes), so the show must never wait on one pipe while ffmpeg waits on
-// the other. Only the limit bounds what is held.
+// the other. Only the limit bounds what is held. The same queue with a deliver function and
+// no descriptor is a stage of work on its own thread (the frame conversion).
 struct FfmpegInput {
   int fd = -1;
   size_t limit = 0;                 // chunks queued at most before Send waits
-  // Turns a queued chunk into the bytes written, on the writer's thread (null: as queued).
-  std::function<const std::vector<uint8_t>&(const std::vector<uint8_t>&)> prepare;
+  std::function<void(const std::vector<uint8_t>&)> deliver;  // instead of writing to fd
   std::thread writer;
   std::mutex lock;
   std::condition_variable changed;
@@ -46,6 +46,9 @@ struct FfmpegPipe {
 // Spawns program (found on the PATH beforehand) with args; false with a line in error.
 bool StartFfmpeg(FfmpegPipe& p, const std::string& program, const std::vector<std::string>& args,
                  std::string& error);
+// A stage's thread (fd -1, deliver set) and, after its last chunk, its end.
+void StartStage(FfmpegPipe& p, FfmpegInput& stage, size_t limit);
+void FinishStage(FfmpegInput& stage);
 // Queues a copy of the bytes for the input; false once ffmpeg has gone.
 bool Send(FfmpegPipe& p, FfmpegInput& input, const uint8_t* data, size_t bytes);
 // Closes the inputs, waits for ffmpeg to finish the file; its exit status (128+n if killed).

@@ -170,6 +170,32 @@ void SplitYuvRow(FrameScaler& s, int y) {
   }
 }
 
+// The common case of an even whole-step width (1280, 2560): every luma column and every chroma
+// column is one source pixel, so the row goes straight into the planes.
+bool SplitWholeSteps(FrameScaler& s, const uint8_t* line, int y) {
+  const size_t w = static_cast<size_t>(s.rect.w);
+  if (w % sourceW != 0 || (w / sourceW) % 2 != 0) return false;
+  const size_t factor = w / sourceW, half = factor / 2;
+  uint16_t* luma = s.rowScratch.data() + y * w;
+  uint16_t* cb = s.rowScratch.data() + sourceH * w + y * (w / 2);
+  uint16_t* cr = cb + sourceH * (w / 2);
+  if (factor == 2) {  // 1280 wide: the default size
+    for (int x = 0; x < sourceW; ++x) {
+      const uint16_t* c = s.colour[line[x]];
+      const uint16_t y0 = c[0], u = c[1], v = c[2];
+      luma[2 * x] = y0, luma[2 * x + 1] = y0, cb[x] = u, cr[x] = v;
+    }
+    return true;
+  }
+  for (int x = 0; x < sourceW; ++x) {
+    const uint16_t* c = s.colour[line[x]];
+    const uint16_t y0 = c[0], u = c[1], v = c[2];
+    for (size_t k = 0; k < factor; ++k) *luma++ = y0;
+    for (size_t k = 0; k < half; ++k) *cb++ = u, *cr++ = v;
+  }
+  return true;
+}
+
 // Output row of n values from its (usually one or two) source rows of scratch.
 void ScaleRow(const uint16_t* scratch, size_t n, const FrameScaler::Tap* taps, int count, uint8_t* out) {
   if (count == 1) {
@@ -219,8 +245,10 @@ void ScaleFrame(FrameScaler& s, const uint8_t* pixels, const uint8_t (*rgb)[3], 
     return;
   }
   for (int y = 0; y < sourceH; ++y) {
-    ScaleColumns(s, pixels + y * sourceW, s.fullRow.data());
-    SplitYuvRow(s, y);
+    if (!SplitWholeSteps(s, pixels + y * sourceW, y)) {
+      ScaleColumns(s, pixels + y * sourceW, s.fullRow.data());
+      SplitYuvRow(s, y);
+    }
   }
   const size_t lumaBytes = static_cast<size_t>(s.width) * s.height;
   const size_t chromaBytes = lumaBytes / 4;
