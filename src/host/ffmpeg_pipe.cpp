@@ -52,7 +52,7 @@ std::vector<std::string> FfmpegArguments(CaptureFormat format, int width, int he
   switch (format) {
     case CaptureFormat::mp4:
       // AAC cannot carry 8547 Hz; left to itself ffmpeg would pick 8 kHz.
-      codecs = {"-c:v", "libx264", "-preset", "superfast", "-crf", "18",
+      codecs = {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18",
                 "-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-movflags", "+faststart",
                 "-f", "mp4"};
       codecs.insert(codecs.begin(), bt709.begin(), bt709.end());
