@@ -13,6 +13,19 @@ TEST(Timeline, EscFromTheFirstTitleFrameShowsOneFrame) {
   EXPECT_NE(CapturedText().find("Average framerate : "), std::string::npos);
 }
 
+TEST(Timeline, TheClosingRateIsFramesOverShowSeconds) {
+  // Esc early in scene 2: the show time includes the title, scene 2's set-up and its cue wait.
+  ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "1301"}), 0);
+  ASSERT_EQ(showPhase, 2);
+  const std::string& t = CapturedText();
+  const size_t at = t.find("Average framerate : ");
+  ASSERT_NE(at, std::string::npos);
+  const double printed = std::stod(t.substr(at + 20));
+  const double rate = framesShown / (showClock / 50.0);
+  EXPECT_NEAR(printed, rate, 0.005 + 1e-9);
+  EXPECT_GT(showClock % 50, 0);  // whole seconds would hide an integer division
+}
+
 TEST(Timeline, AFullRunEndsNearTick10788) {
   ASSERT_EQ(RunShow({"--seed", "1"}), 0);
   EXPECT_EQ(showPhase, 6);
