@@ -74,6 +74,24 @@ TEST(ScrollText, BlurRunsInPlaceInSweepOrder) {
   EXPECT_EQ(scrollWordCount, 12);
 }
 
+TEST(ScrollText, BlurCoversRowsOneToThirtyThreeAndColumnsOneTo638) {
+  // Bright pixels on the edge lines: they feed their inner neighbours but are never blurred.
+  const int seeds[][2] = {{0, 200}, {34, 300}, {20, 0}, {20, 639}};
+  for (const auto& s : seeds) workBufferB[s[0] * 640 + s[1]] = 64;
+  scrollWordCount = 11;  // a single-space word: only the blur acts
+  ScrollTextAddWord(workBufferB);
+  const struct {
+    int y, x, v;
+  } lit[] = {{0, 200, 64},  {1, 200, 16},  {1, 201, 4},  {1, 202, 1},  {2, 200, 4},  {2, 201, 2},
+             {3, 200, 1},   {20, 0, 64},   {20, 1, 16},  {20, 2, 4},   {20, 3, 1},   {20, 638, 16},
+             {20, 639, 64}, {21, 1, 4},    {21, 2, 2},   {21, 638, 4}, {22, 1, 1},   {22, 638, 1},
+             {33, 300, 16}, {33, 301, 4},  {33, 302, 1}, {34, 300, 64}};
+  static uint8_t expected[stripBytes + 640];  // one row more: row 36 stays untouched too
+  for (const auto& c : lit) expected[c.y * 640 + c.x] = static_cast<uint8_t>(c.v);
+  for (int i = 0; i < stripBytes + 640; ++i)
+    ASSERT_EQ(workBufferB[i], expected[i]) << "row " << i / 640 << " column " << i % 640;
+}
+
 TEST(ScrollText, NothingAfterTheLastWord) {
   scrollWordCount = 49;
   workBufferB[640 + 5] = 40;

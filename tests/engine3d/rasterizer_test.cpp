@@ -67,6 +67,18 @@ void WalkPointByPoint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* t
 }
 
 TEST(Rasterizer, RunWalkMatchesThePointByPointWalk) {
+  // Every short edge near the top of the table, also cut short by a low lastRow: run
+  // boundaries, equal extents, flat edges and rows skipped above row 0.
+  for (int32_t lastRow : {400, 4})
+    for (int32_t x1 = -9; x1 <= 9; ++x1)
+      for (int32_t x2 = -9; x2 <= 9; ++x2)
+        for (int32_t y1 = -12; y1 <= 6; ++y1)
+          for (int32_t y2 = y1; y2 <= y1 + 14; ++y2) {
+            std::vector<int16_t> runs(edgeRows, -1), points(edgeRows, -1);
+            WalkEdge(x1, y1, x2, y2, runs.data(), lastRow);
+            WalkPointByPoint(x1, y1, x2, y2, points.data(), lastRow);
+            ASSERT_EQ(runs, points) << x1 << "," << y1 << " -> " << x2 << "," << y2 << " last " << lastRow;
+          }
   uint32_t seed = 12345;
   auto next = [&seed](int32_t range) {
     seed = seed * 1103515245u + 12345u;

@@ -57,6 +57,8 @@ void ClearWorld() {
   }
   std::memset(frameBuffer, 0, screenBytes);
   objectCount = 3;
+  solidMode = 0;
+  ringCount = 0;
 }
 
 }  // namespace

@@ -226,6 +226,28 @@ TEST(GreetingsPlasma, ClosingLineIsStampedSixTimesAndFlashesGoOn) {
   EXPECT_EQ(greetingNext, 34);
 }
 
+// Each frame draws for p1, p2, p3 and p4 in that order; p3 and p4 wrap at 256.
+TEST(GreetingsPlasma, PhasesAdvanceByTheirStepsAndFourDrawsInOrder) {
+  FreshMachine();
+  SetupScene6();
+  ResetRandom();
+  std::vector<int32_t> draws;
+  for (int frame = 0; frame < 300; ++frame)
+    for (int n : {5, 5, 5, 2}) draws.push_back(Random(n));
+  ResetRandom();
+  int32_t p1 = 0, p2 = 445, p3 = 95, p4 = 70;
+  for (int frame = 0; frame < 300; ++frame) {
+    AdvancePlasmaPhases();
+    const int32_t* d = &draws[static_cast<size_t>(4 * frame)];
+    p1 += 3 + (d[0] == 0), p2 += 2 + (d[1] == 0), p3 += 1 + (d[2] == 0), p4 += d[3] == 0;
+    ASSERT_EQ(plasmaPhase1, p1) << "frame " << frame;
+    ASSERT_EQ(plasmaPhase2, p2) << "frame " << frame;
+    ASSERT_EQ(plasmaPhase3, p3 % 256) << "frame " << frame;
+    ASSERT_EQ(plasmaPhase4, p4 % 256) << "frame " << frame;
+  }
+  EXPECT_GT(p3, 255) << "the run passes p3's wrap";
+}
+
 TEST(GreetingsPlasma, FadeSubtractsHalfTheTicksPast1488AndIsBlackFrom1614) {
   FreshMachine();
   SetupScene6();

@@ -118,16 +118,24 @@ TEST(LettersFlight, GridRowsRoundTheExtendedProduct) {
   struct Case { int x, row; };
   for (const Case& c : {Case{4, 40}, Case{5, 41}, Case{15, 42}, Case{25, 43}, Case{638, 104}})
     EXPECT_EQ(Pixel(frameBuffer, c.row, c.x), 8) << "column " << c.x;
+  // The columns lean the other way: x = 80 - round(y * 0.1) for the second line.
+  struct Point { int y, x, value; };
+  for (const Point& p : {Point{4, 80, 8}, Point{5, 79, 8}, Point{5, 80, 0}, Point{15, 78, 8}, Point{398, 40, 8}})
+    EXPECT_EQ(Pixel(frameBuffer, p.y, p.x), p.value) << "row " << p.y << " column " << p.x;
 }
 
+// Row 399 is out of the overlays' reach, so it shows whether the frame was cleared.
 TEST(LettersFlight, OverlaysLeaveColumn639AndRow399Alone) {
   test_support::FreshMachine();
-  for (int32_t tick : {200, 700, 1520}) {  // noise with trails, grid after a clear, late noise
+  struct Case { int32_t tick; bool cleared; };
+  for (const auto& [tick, cleared] : {Case{179, true}, Case{180, false}, Case{200, false}, Case{625, false},
+                                      Case{626, true}, Case{700, true}, Case{839, true}, Case{840, false},
+                                      Case{1520, false}}) {
     FillBytes(frameBuffer, screenBytes, 5);
     DrawEmptyFrameAt(tick);
     int column = 0, row = 0;
     for (int y = 0; y < screenHeight; ++y) column += Pixel(frameBuffer, y, 639) != 0;
-    const uint8_t kept = tick == 700 ? 0 : 5;
+    const uint8_t kept = cleared ? 0 : 5;
     for (int x = 0; x < 639; ++x) row += Pixel(frameBuffer, 399, x) != kept;
     EXPECT_EQ(column, 0) << "tick " << tick;
     EXPECT_EQ(row, 0) << "tick " << tick;

@@ -40,10 +40,13 @@ TEST(PictureFlight, SetupLeavesScenePaletteInRamAndBlackOnTheDac) {
                          Entry{128, {0, 0, 0}}, Entry{191, {63, 12, 15}}, Entry{192, {0, 0, 0}},
                          Entry{212, {60, 30, 17}}, Entry{255, {63, 63, 53}}})
     EXPECT_EQ(Rgb(palette[e.i]), e.rgb) << "entry " << e.i;
+  // The grey ramp takes its draws after the 400 of the ground and the 400 of the dome.
+  ResetRandom();
+  for (int n = 0; n < 800; ++n) Random(1000);
   for (int i = 64; i < 128; ++i)
     for (int c = 0; c < 3; ++c) {
-      const int k = i - 64;
-      EXPECT_TRUE(palette[i][c] == k || palette[i][c] == (k < 63 ? k + 1 : 63)) << i;
+      const int grey = i - 64 + Random(2);
+      EXPECT_EQ(palette[i][c], grey < 63 ? grey : 63) << "entry " << i << " component " << c;
     }
   for (const Entry& e : {Entry{1, {3, 2, 2}}, Entry{2, {6, 3, 2}}, Entry{20, {60, 30, 17}},
                          Entry{63, {63, 63, 53}}})
@@ -137,6 +140,22 @@ TEST(PictureFlight, DomeTouchingTheGroundIsBlackAndBordersCloseOntoIt) {
   SetUpScene4();
   const MeshObject& dome = meshObjects[2];
   const MeshObject& ground = meshObjects[0];
+  ResetRandom();
+  std::vector<int32_t> draws(800);  // the ground's 400, then the dome's 400
+  for (int32_t& d : draws) d = Random(1000);
+  // Vertex v = 20q + r; the dome's inner vertices: 5000 round(distance to (10, 10)) - 34000.
+  struct Vertex { int v; double x, y, groundZ, domeZ; };
+  for (const Vertex& c : {Vertex{0, -50000, -50000, 5000, 0}, Vertex{399, 45000, 45000, 5000, 0},
+                          Vertex{210, 0, 0, 5000, -34000}, Vertex{21, -45000, -45000, 5000, 31000},
+                          Vertex{189, -5000, -5000, 5000, -29000}}) {
+    EXPECT_EQ(ground.vertices[c.v].x, c.x) << c.v;
+    EXPECT_EQ(ground.vertices[c.v].y, c.y) << c.v;
+    EXPECT_EQ(ground.vertices[c.v].z, c.groundZ + draws[static_cast<size_t>(c.v)]) << c.v;
+    if (c.domeZ != 0) {
+      EXPECT_EQ(dome.vertices[c.v].x, 4 * c.x) << c.v;
+      EXPECT_EQ(dome.vertices[c.v].z, c.domeZ + draws[static_cast<size_t>(400 + c.v)]) << c.v;
+    }
+  }
   for (int v : {0, 19, 380, 399, 5, 100}) {
     EXPECT_EQ(dome.vertices[v].x, ground.vertices[v].x) << v;
     EXPECT_EQ(dome.vertices[v].z, ground.vertices[v].z) << v;

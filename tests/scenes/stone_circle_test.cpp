@@ -235,6 +235,43 @@ TEST(Scene2Loop, RingsWaveAndTurnEveryPass) {
   }
 }
 
+namespace {
+struct EndTest {
+  int32_t clock, frames;
+  bool drawn;
+};
+std::vector<EndTest> endTests[2];  // scene 1, scene 2
+bool (*originalEnd[2])();
+template <int scene>
+bool RecordedEnd() {
+  endTests[scene].push_back({sceneClock, framesShown, scene == 1 && scene2Loop.frameDrawn});
+  return originalEnd[scene]();
+}
+}  // namespace
+
+TEST(Scene2Show, TitleAndFlightEndOnTheirFirstPassingTestAndCountEveryPass) {
+  for (int s = 0; s < 2; ++s) originalEnd[s] = sceneBlocks[s].finished;
+  sceneBlocks[0].finished = RecordedEnd<0>;
+  sceneBlocks[1].finished = RecordedEnd<1>;
+  ASSERT_EQ(test_support::RunShow({"--seed", "1", "--stop-at", "4700"}), 0);
+  const int32_t lastGoingOn[] = {1224, 3425};  // the end test holds from the next tick on
+  for (int s = 0; s < 2; ++s) {
+    const std::vector<EndTest>& t = endTests[s];
+    ASSERT_GE(t.size(), 2u) << s;
+    for (size_t i = 0; i + 1 < t.size(); ++i) ASSERT_LE(t[i].clock, lastGoingOn[s]) << s << " pass " << i;
+    EXPECT_GT(t.back().clock, lastGoingOn[s]) << s;
+    for (size_t i = 1; i < t.size(); ++i) ASSERT_EQ(t[i].frames, t[i - 1].frames + 1) << s << " pass " << i;
+  }
+  int closing = 0;
+  for (const EndTest& t : endTests[1]) {
+    if (t.clock > 3350) {
+      EXPECT_FALSE(t.drawn) << t.clock;
+      ++closing;
+    }
+  }
+  EXPECT_GT(closing, 50);  // one pass per retrace over the last 75 ticks
+}
+
 TEST(Scene2Show, GoldenFrames) {
   ExpectShowMatchesGoldens("stone_circle", 1250, {60, 422, 1300, 2000, 2600, 3100, 3365});
 }

@@ -81,6 +81,29 @@ TEST(Renderer, UnloopedInstrumentAtPeriod254SoundsOnlyInItsFirstRow) {
   for (int i = 0; i < 10 * samplesPerRow; ++i) ASSERT_EQ(channelScratch[1][i], 0) << i;
 }
 
+// Period 580: rate 6045, perRow 725, so at age 4 the tested start (2902) runs two bytes ahead
+// of the index offset (2900). With length 3000, pos 99 (k = 140) is past the length by start
+// but not by index: silent without a loop, looped with one.
+TEST(Renderer, StartDecidesThePastLengthCaseWhereItRunsAheadOfTheIndex) {
+  Fixture f;
+  f.Instrument(1, 3000, 1000);
+  f.Instrument(2, 3000, 0);
+  FillRamp(f, 1);
+  FillRamp(f, 2);
+  f.Note(0, 0, 0, 63, 2, 580, 64);
+  f.Note(0, 1, 0, 63, 1, 580, 64);
+  RenderPattern(f.Tables(), 0, out);
+  struct Case {
+    int channel, k, index;  // index -1: silent
+  };
+  const Case cases[] = {
+      {0, 0, 2900}, {0, 139, 2998}, {0, 140, -1},   // pos 98: e = 3000; pos 99: e = 3001 > 3000
+      {1, 0, 2900}, {1, 139, 2998}, {1, 140, 999},  // (2900 + 99) mod 1000
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Scratch(c.channel, 4, c.k), c.index < 0 ? 0 : Ramp(c.index)) << "channel " << c.channel << " k " << c.k;
+}
+
 TEST(Renderer, NotesStopAtThePatternEnd) {
   Fixture f;
   f.Instrument(1, 3016, 3016);

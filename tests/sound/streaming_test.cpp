@@ -83,23 +83,27 @@ TEST(Streaming, TheCardPlaysEachHalfFromItsRefillThenWaitsSilentlyForTheNext) {
   }
 }
 
+// Also what reached the hardware in the first ticks of the show: arming sets the chosen
+// channel's count to 7FFFh, and with sound off nothing touches the card or any channel, the
+// streaming step included.
 TEST(Streaming, StartUpLinesOfTheSoundPath) {
   struct Case {
     uint16_t base;
     const char* argument;
     const char* expected;  // must appear
-    bool loads;            // "loading audio.." with 17 dots and "done."
+    bool loads;            // "loading audio.." with 17 dots and "done.", then streaming
+    int channel;
   };
   const Case cases[] = {
-      {0x220, "", "soundcard... founded", true},
-      {0x260, "-2", "DMA set to 2", true},
-      {0x220, "-0", "! Sound disabled !", false},
-      {0, "", "soundcard... not detected", false},
-      {0x220, "-8", "! DMA channel 8 cannot carry 8-bit sound (use 1 to 3): sound disabled !", false},
+      {0x220, "", "soundcard... founded", true, 1},
+      {0x260, "-2", "DMA set to 2", true, 2},
+      {0x220, "-0", "! Sound disabled !", false, 1},
+      {0, "", "soundcard... not detected", false, 1},
+      {0x220, "-8", "! DMA channel 8 cannot carry 8-bit sound (use 1 to 3): sound disabled !", false, 1},
   };
   for (const Case& c : cases) {
     PcPlaceSoundCard(c.base);
-    std::vector<std::string> args = {"--seed", "1", "--stop-at", "0"};
+    std::vector<std::string> args = {"--seed", "1", "--stop-at", "20"};
     if (*c.argument) args.push_back(c.argument);
     ASSERT_EQ(test_support::RunShow(args), 0);
     const std::string& text = test_support::CapturedText();
@@ -107,6 +111,10 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
     EXPECT_EQ(text.find("loading audio.." + std::string(17, '.') + "done.\n") != std::string::npos, c.loads)
         << text;
     EXPECT_EQ(DosBlocksHeld(), 0);  // shutdown freed the buffer
+    EXPECT_GE(showClock, 20);
+    for (int ch = 0; ch < 4; ++ch)
+      EXPECT_EQ(dmaChannels[ch].baseCount, c.loads && ch == c.channel ? 0x7FFF : 0) << c.argument << " " << ch;
+    EXPECT_EQ(PcSoundCardStatus().blockRemaining, 0u) << c.argument;
   }
 }
 

@@ -112,10 +112,11 @@ bool Limb(const Scene& scene, const Shape& s, double x, double y, double& value)
 }
 
 // Letters bent along the circle of the given radius round (cx, cy), upright with their tops
-// outwards, reading upwards on the left; the right side is the mirror image.
+// outwards, reading upwards on the left; the right side is the left turned half round the
+// centre, so it reads downwards and still the right way round.
 bool Letters(const Shape& s, double x, double y, double& value) {
-  if (x > 80) x = 160 - x;
   const double cx = s.a[0], cy = s.a[1], radius = s.a[2], scale = s.a[3];
+  if (x > cx) x = 2 * cx - x, y = 2 * cy - y;
   const double r = std::hypot(x - cx, y - cy);
   double theta = std::atan2(y - cy, x - cx);
   if (theta < 0) theta += 2 * pi;
