@@ -18,6 +18,7 @@ uint8_t StopAtFilter(uint8_t code) {
 }
 
 void TakeDueScreenshots() {
+  if (!showClocksStarted) return;
   for (ScreenshotRequest& shot : session->screenshots) {
     if (shot.taken || showClock < shot.tick) continue;
     shot.taken = true;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -72,17 +73,25 @@ void ResetRandom() {
 
 // ---- Numbers ----------------------------------------------------------------------------
 
+// A result that does not fit 32 bits (or a NaN) gives the FPU's integer indefinite,
+// -2^31, as a masked 32-bit store does, not the low bits of a wider integer.
+static int32_t Fit32(long long r) {
+  return r < INT32_MIN || r > INT32_MAX ? INT32_MIN : static_cast<int32_t>(r);
+}
+
 int32_t RoundNearest(Real x) {
   const int saved = std::fegetround();
-  if (saved == FE_TONEAREST) return static_cast<int32_t>(std::llrint(x));  // the usual case: no mode switch
+  if (saved == FE_TONEAREST) return Fit32(std::llrint(x));  // the usual case: no mode switch
   std::fesetround(FE_TONEAREST);
   const long long r = std::llrint(x);
   std::fesetround(saved);
-  return static_cast<int32_t>(r);
+  return Fit32(r);
 }
 
-Real Sine(Real x) { return std::sin(x); }
-Real Cosine(Real x) { return std::cos(x); }
+// The FPU takes no argument of magnitude 2^63 or more: such an angle gives a NaN.
+static constexpr Real trigLimit = 9223372036854775808.0L;  // 2^63
+Real Sine(Real x) { return std::fabs(x) < trigLimit ? std::sin(x) : std::numeric_limits<Real>::quiet_NaN(); }
+Real Cosine(Real x) { return std::fabs(x) < trigLimit ? std::cos(x) : std::numeric_limits<Real>::quiet_NaN(); }
 Real SquareRoot(Real x) { return std::sqrt(x); }
 Real Pi() { return 3.14159265358979323846264338327950288L; }
 
@@ -118,7 +127,7 @@ void SetArguments(int count, const char* const* values) {
 int ArgumentCount() { return argumentCount > 0 ? argumentCount - 1 : 0; }
 
 ShortString Argument(int k) {
-  if (k < 0 || k > ArgumentCount() || argumentValues == nullptr) return {};
+  if (k < 0 || k >= argumentCount || argumentValues == nullptr) return {};  // 0 is the program
   return MakeShortString(argumentValues[k]);
 }
 

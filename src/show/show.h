@@ -9,6 +9,9 @@
 extern std::atomic<int32_t> showClock;   // ticks since the show began; zeroed once, before the title
 extern std::atomic<int32_t> sceneClock;  // ticks since the running scene began
 extern std::atomic<uint8_t> musicOn;     // 0 until the show starts with sound; never cleared
+// For the port's observers: true once the clocks were zeroed for the title (ticks before that
+// count start-up time, not show time).
+extern std::atomic<bool> showClocksStarted;
 
 extern int32_t lastFrameTick;  // sceneClock at the previous title frame (title pacing)
 extern int32_t framesShown;    // frame-loop passes counted for the closing report

@@ -12,6 +12,7 @@
 #include "sound/sound.h"
 
 std::atomic<uint8_t> musicOn{0};
+std::atomic<bool> showClocksStarted{false};
 
 namespace {
 constexpr char club = '\x05';
@@ -122,6 +123,7 @@ int RunProgram() {
   showClock = 0;
   lastFrameTick = 0;
   sceneClock = 0;
+  showClocksStarted = true;
   if (soundEnabled) musicOn = 1;
   RunTimeline();
   Shutdown();
@@ -129,6 +131,7 @@ int RunProgram() {
 }
 
 void ResetShowState() {
+  showClocksStarted = false;
   showClock = 0;
   sceneClock = 0;
   musicOn = 0;

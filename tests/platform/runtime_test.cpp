@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cmath>
+#include <limits>
 
 #include "platform/runtime.h"
 #include "test_support.h"
@@ -55,13 +57,29 @@ TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
     Real x;
     int32_t expected;
   } cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-2.5L, -2},
-               {-1.5L, -2}, {0.49999999L, 0}, {2.7L, 3}, {-2.7L, -3}};
+               {-1.5L, -2}, {0.49999999L, 0}, {2.7L, 3}, {-2.7L, -3},
+               // past 32 bits: the integer indefinite, never the low bits of the value
+               {2147483647.4L, INT32_MAX}, {-2147483648.5L, INT32_MIN}, {2147483647.5L, INT32_MIN},
+               {4294967301.0L, INT32_MIN}, {-1e30L, INT32_MIN},
+               {std::numeric_limits<Real>::quiet_NaN(), INT32_MIN}};
   for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
     std::fesetround(mode);
     for (const auto& c : cases) EXPECT_EQ(RoundNearest(c.x), c.expected) << static_cast<double>(c.x);
     EXPECT_EQ(std::fegetround(), mode);
   }
   std::fesetround(FE_TONEAREST);
+}
+
+TEST(RealFunctions, AnglesOfMagnitude2To63OrMoreGiveNaN) {
+  const Real big = 9223372036854775808.0L;  // 2^63
+  for (const Real x : {big, -big, big * 4, std::numeric_limits<Real>::infinity()}) {
+    EXPECT_TRUE(std::isnan(Sine(x))) << static_cast<double>(x);
+    EXPECT_TRUE(std::isnan(Cosine(x))) << static_cast<double>(x);
+  }
+  const Real below = big - 1024;  // just under 2^63
+  EXPECT_FALSE(std::isnan(Sine(below)));
+  EXPECT_FALSE(std::isnan(Cosine(-below)));
+  EXPECT_EQ(Sine(0.5L), std::sin(0.5L));
 }
 
 TEST(Integers, SquareKeepsLow32BitsAndAbsKeepsTheMinimum) {
@@ -119,6 +137,10 @@ TEST(Arguments, CountExcludesTheProgramAndOutOfRangeIsEmpty) {
   EXPECT_EQ(View(Argument(1)), "-5");
   EXPECT_EQ(View(Argument(3)), "");
   EXPECT_EQ(View(Argument(-1)), "");
+  EXPECT_EQ(View(Argument(0)), "tavo");
+  SetArguments(0, argv);  // no program name at all: nothing to read
+  EXPECT_EQ(ArgumentCount(), 0);
+  EXPECT_EQ(View(Argument(0)), "");
 }
 
 TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
