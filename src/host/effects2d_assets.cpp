@@ -2,10 +2,10 @@
 #include "host/effects2d_assets.h"
 
 #include <cstdio>
-#include <png.h>
 #include <vector>
 
 #include "effects2d/effects2d.h"
+#include "host/host.h"
 #include "platform/machine.h"
 
 namespace {
@@ -13,39 +13,12 @@ namespace {
 // Grey levels 0..maximum spread over 0..255.
 bool WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
                   int height, int maximum, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write '" + path + "'";
-    return false;
+  std::vector<uint8_t> grey(pixels.size());
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const int v = pixels[i] * 255 / maximum;
+    grey[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    error = "failed writing '" + path + "'";
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(width));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const int v = pixels[static_cast<size_t>(y * width + x)] * 255 / maximum;
-      row[static_cast<size_t>(x)] = static_cast<uint8_t>(v > 255 ? 255 : v);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    error = "failed writing '" + path + "'";
-    return false;
-  }
-  return true;
+  return WritePngFile(path, width, height, grey.data(), nullptr, error);
 }
 
 // 16 glyphs a row, each in a 9 x 17 cell (one pixel of gap), enlarged 4 times.

@@ -43,6 +43,9 @@ const char* UsageText();
 
 // Installs the option-driven observers (stop-at, screenshots) on the machine.
 void InstallSessionObservers(PortOptions& options);
+// 8-bit PNG: grey when rgb is null, else indexed with the 256 colours given.
+bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
+                  const uint8_t (*rgb)[3], std::string& error);
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t (*rgb)[3],
                      std::string& error);
 bool CheckWritable(const std::string& path, std::string& error, const char* what = "screenshot");

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <png.h>
 #include <unistd.h>
 
 #include "host/host.h"
@@ -26,7 +25,7 @@ void TakeDueScreenshots() {
     uint8_t rgb[256][3];
     PcSnapshotIndexed(pixels, rgb);
     std::string error;
-    if (!WriteIndexedPng(shot.path, pixels, rgb, error)) std::fprintf(stderr, "tavo: %s\n", error.c_str());
+    if (!WriteIndexedPng(shot.path, pixels, rgb, error)) std::fprintf(stderr, "tavo: screenshot: %s\n", error.c_str());
   }
 }
 }  // namespace
@@ -47,34 +46,4 @@ bool CheckWritable(const std::string& path, std::string& error, const char* what
   std::fclose(f);
   if (!existed) std::remove(path.c_str());
   return true;
-}
-
-bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t (*rgb)[3],
-                     std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write screenshot file '" + path + "'";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    error = "failed writing screenshot file '" + path + "'";
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, 640, 400, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  for (int y = 0; y < 400; ++y) png_write_row(png, const_cast<png_bytep>(pixels + y * 640));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  const bool ok = std::fclose(file) == 0;
-  if (!ok) error = "failed writing screenshot file '" + path + "'";
-  return ok;
 }
