@@ -32,18 +32,17 @@ inline void FreshMachine(int fps = 50) {
   consoleSink = CaptureSink;
 }
 
-// Runs the whole program headless, as `tavo --headless --seed SEED [extra options] [args]`.
-// Returns the exit status; the console text is in CapturedText().
-inline int RunShow(std::vector<std::string> arguments) {
-  FreshMachine();
-  static PortOptions options;  // observers keep a pointer to it
+// Parses `tavo ARGUMENTS` into the one options record the observers point at, and hands the
+// show its command line and seed as main does. Returns null (after a failure) on a bad option.
+inline PortOptions* ParseAsMain(const std::vector<std::string>& arguments) {
+  static PortOptions options;
   options = PortOptions{};
-  std::vector<const char*> argv{"tavo", "--headless"};
+  std::vector<const char*> argv{"tavo"};
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   std::string error;
   if (!ParsePortOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
     ADD_FAILURE() << error;
-    return -1;
+    return nullptr;
   }
   static std::vector<const char*> showArgv;
   showArgv.clear();
@@ -51,7 +50,16 @@ inline int RunShow(std::vector<std::string> arguments) {
   SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
   randomizeFixed = options.seedGiven;
   randomizeSeed = options.seed;
-  return RunHeadless(options);
+  return &options;
+}
+
+// Runs the whole program headless, as `tavo --headless [options] [args]`.
+// Returns the exit status; the console text is in CapturedText().
+inline int RunShow(std::vector<std::string> arguments) {
+  FreshMachine();
+  arguments.insert(arguments.begin(), "--headless");
+  PortOptions* options = ParseAsMain(arguments);
+  return options ? RunHeadless(*options) : -1;
 }
 
 inline bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels,

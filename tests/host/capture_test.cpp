@@ -68,24 +68,12 @@ struct CaptureRun {
 // As `tavo --seed 1 ARGS` with the show's text captured.
 CaptureRun Capture(std::vector<std::string> arguments) {
   test_support::FreshMachine();
-  static PortOptions options;
-  options = PortOptions{};
-  std::vector<const char*> argv{"tavo", "--seed", "1"};
-  for (const std::string& a : arguments) argv.push_back(a.c_str());
-  std::string error;
   CaptureRun run;
-  if (!ParsePortOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
-    ADD_FAILURE() << error;
-    return run;
-  }
-  static std::vector<const char*> showArgv;
-  showArgv.clear();
-  for (const std::string& a : options.showArguments) showArgv.push_back(a.c_str());
-  SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
-  randomizeFixed = options.seedGiven;
-  randomizeSeed = options.seed;
+  arguments.insert(arguments.begin(), {"--seed", "1"});
+  PortOptions* options = test_support::ParseAsMain(arguments);
+  if (!options) return run;
   testing::internal::CaptureStderr();
-  run.status = RunCapture(options);
+  run.status = RunCapture(*options);
   run.errors = testing::internal::GetCapturedStderr();
   return run;
 }
