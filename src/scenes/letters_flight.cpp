@@ -70,15 +70,7 @@ void BuildDissolveMap() {
     }
 }
 
-void FadeDacStep() {
-  for (int i = 0; i < 256; ++i) {
-    uint8_t c[3];
-    GetDacEntry(i, c[0], c[1], c[2]);
-    for (uint8_t& k : c)
-      if (k > 0) --k;
-    SetDacEntry(i, c[0], c[1], c[2]);
-  }
-}
+void FadeDacStep() { DarkenDacEntries(256); }
 
 // Outside the two clearing periods the old frame stays under the new one: motion trails.
 void ClearOrKeepTrails() {

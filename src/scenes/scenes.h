@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// DAC entries 0..count-1 one step darker (components stop at 0); shared by the flights.
+void DarkenDacEntries(int count);
+
 // Scene 1, the title. Prepared by the start-up while the clocks run.
 void PrepareTitle();         // relief texture, title palette, cleared frame, glowing text
 void ResetTitleAnimation();  // animation state back to its first frame

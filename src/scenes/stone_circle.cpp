@@ -105,13 +105,7 @@ void FadeFromWhite() {
 void FadeToBlack() {
   if (sceneClock <= lastKeyTime) return;
   WaitRetrace();
-  for (int i = 0; i < 192; ++i) {
-    uint8_t rgb[3];
-    GetDacEntry(i, rgb[0], rgb[1], rgb[2]);
-    for (uint8_t& c : rgb)
-      if (c > 0) --c;
-    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
-  }
+  DarkenDacEntries(192);
 }
 
 // The mode alternates 1, 0, 1, ... at the cues; a cue whose mode is already set waits.
