@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/frame_scaler.h"
 
 namespace {
 constexpr int sourceW = 640, sourceH = 400;

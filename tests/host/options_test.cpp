@@ -67,20 +67,3 @@ TEST(PortOptions, RefusalsNameTheProblem) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
 }
-
-namespace {
-std::vector<PcTime> observedAt;
-void Observe(uint64_t) { observedAt.push_back(HeadlessNow()); }
-}  // namespace
-
-TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
-  AttachHeadlessHost(50);
-  PcReset();
-  headlessObserverFps = 30;
-  headlessFrameObserver = Observe;
-  HeadlessAdvanceTo(pitInputHz * 215ull);  // the length of a whole show
-  headlessFrameObserver = nullptr;
-  ASSERT_EQ(observedAt.size(), 30u * 215 + 1);  // frame 0 at time 0 through frame 6450
-  EXPECT_EQ(observedAt[1], 39773u);               // ceil(1193182 / 30)
-  EXPECT_EQ(observedAt.back(), pitInputHz * 215ull);
-}

@@ -102,9 +102,9 @@ void ExpectBlocksAt(int w, const std::vector<uint8_t>& rgb, int x0) {
   EXPECT_EQ(wrong, 0);
 }
 
-void Refresh() {
+void Refresh(WindowSink& window) {
   for (int i = 0; i < 5; ++i) {
-    RefreshWindow();
+    window.Refresh();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
 }
@@ -116,9 +116,10 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   ShowBlocks();
   PortOptions options;
   std::string error, noDisplay;
-  ASSERT_TRUE(OpenWindow(options, error, noDisplay)) << error << noDisplay;
-  Refresh();
-  const unsigned long id = WindowSystemId();
+  WindowSink window;
+  ASSERT_TRUE(window.Open(options, error, noDisplay)) << error << noDisplay;
+  Refresh(window);
+  const unsigned long id = window.SystemId();
   ASSERT_NE(id, 0u);
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
@@ -127,8 +128,8 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   EXPECT_EQ(h, 960);
   if (w == 1280 && h == 960) ExpectBlocksAt(w, rgb, 0);
 
-  ResizeWindow(1600, 960);
-  Refresh();
+  window.Resize(1600, 960);
+  Refresh(window);
   ASSERT_TRUE(Grab(id, w, h, rgb));
   ASSERT_EQ(w, 1600);
   ASSERT_EQ(h, 960);
@@ -137,5 +138,5 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   for (int y = 0; y < 960; y += 7)
     for (int x : {0, 80, 159, 1440, 1520, 1599}) lit += rgb[(static_cast<size_t>(y) * w + x) * 3] != 0;
   EXPECT_EQ(lit, 0);
-  CloseWindow();
+  window.Close();
 }
