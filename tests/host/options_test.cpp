@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
+#include "host/scratch.h"
 
 namespace {
 bool Parse(std::vector<const char*> args, PortOptions& options, std::string& error) {
@@ -33,6 +34,7 @@ TEST(PortOptions, DoubleDashEndsThePortOptions) {
 }
 
 TEST(PortOptions, RefusalsNameTheProblem) {
+  const host_test::ScratchDirectory scratch("options");  // where a.mp4 is tried for writing
   const struct {
     std::vector<const char*> args;
     const char* mention;
@@ -66,4 +68,22 @@ TEST(PortOptions, RefusalsNameTheProblem) {
     EXPECT_NE(error.find(c.mention), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+}
+
+TEST(PortOptions, TheUsageTextListsEveryOptionTheParserKnowsWithItsHelp) {
+  const std::string usage = UsageText();
+  size_t listed = 0;
+  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
+    const size_t end = usage.find('\n', at + 1);
+    const std::string line = usage.substr(at + 1, end - at - 1);
+    const std::string name = line.substr(2, line.find_first_of(" =", 2) - 2);
+    PortOptions o;
+    std::string error;
+    Parse({name.c_str()}, o, error);
+    EXPECT_EQ(error.find("unknown option"), std::string::npos) << line;
+    EXPECT_GE(line.size(), 24u) << "no help text: " << line;
+    ++listed;
+  }
+  EXPECT_GT(listed, 0u);
+  EXPECT_NE(usage.find("  --stop-at TICK       hold Esc"), std::string::npos) << usage;  // argument, then help
 }

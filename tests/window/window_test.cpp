@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/sdl_host.h"
+#include "host/scratch.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -53,7 +54,9 @@ struct VirtualDisplay {
     ready = true;
   }
   ~VirtualDisplay() {
-    if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
+    if (server <= 0) return;
+    kill(server, SIGTERM), waitpid(server, nullptr, 0);
+    unsetenv("DISPLAY");  // gone with the server: a repeated test starts its own again
   }
 };
 
@@ -61,7 +64,8 @@ struct VirtualDisplay {
 bool Grab(unsigned long window, int& w, int& h, std::vector<uint8_t>& rgb) {
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);
-  const std::string path = testing::TempDir() + "tavo-window.ppm";
+  const host_test::ScratchDirectory scratch("window grab");
+  const std::string path = (scratch.path / "window.ppm").string();
   const pid_t pid = Spawn({"import", "-silent", "-window", id, "-depth", "8", "ppm:" + path});
   int status = 1;
   if (pid < 0 || waitpid(pid, &status, 0) < 0 || status != 0) return false;
