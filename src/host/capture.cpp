@@ -154,7 +154,7 @@ CaptureEncoder::CaptureEncoder(const PortOptions& options, CaptureFormat format)
     : options_(options), format_(format), partial_(PartialPath(options.capturePath)) {
   SetUpFrameScaler(scaler_, options.captureWidth, options.captureHeight, options.aspect, LayoutFor(format));
   frame_.assign(FrameBytes(scaler_), 0);
-  snapshot_.assign(screenBytes + 768, 0);
+  snapshot_.assign(screenBytes + sizeof(uint8_t[256][3]), 0);
   conversion_.deliver = [this](const std::vector<uint8_t>& s) { ConvertSnapshot(s); };
   audio_.encoder = this;
 }

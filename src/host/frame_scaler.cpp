@@ -6,9 +6,10 @@
 #include <cstring>
 
 #include "host/frame_scaler.h"
+#include "platform/machine.h"
 
 namespace {
-constexpr int sourceW = 640, sourceH = 400;
+constexpr int sourceW = screenWidth, sourceH = screenHeight;
 
 int Centre(int outer, int inner) { return (outer - inner) / 2; }
 

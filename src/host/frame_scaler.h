@@ -2,7 +2,7 @@
 // screen's 640x400 indices through 256 palette entries, enlarged by whole steps (nearest) and
 // reduced by area averaging to the picture's rectangle of a width x height frame; outside it
 // black. Either packed RGB (3 bytes a pixel) or planar Y'CbCr 4:2:0 in BT.709 limited range
-// (chroma of 2x2 pixels averaged; even sizes). Knows nothing of the machine.
+// (chroma of 2x2 pixels averaged; even sizes). Knows nothing of ffmpeg or of the show.
 #pragma once
 
 #include <cstddef>

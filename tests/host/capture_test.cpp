@@ -12,7 +12,7 @@
 #include <map>
 #include <thread>
 
-#include "host/host.h"
+#include "host/capture.h"
 #include "host/scratch.h"
 #include "test_support.h"
 

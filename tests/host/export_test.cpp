@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/host.h"
+#include "host/export_assets.h"
 #include "host/scratch.h"
 #include "test_support.h"
 

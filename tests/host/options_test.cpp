@@ -1,7 +1,7 @@
 // The port's command line: accepted forms, and one clear line for every refusal.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "host/options.h"
 #include "host/scratch.h"
 
 namespace {
