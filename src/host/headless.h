@@ -32,6 +32,7 @@ class VirtualTime : public TimeSource {
 
  private:
   friend void AttachHeadlessHost(int fps);
+  static PcHostLink HostLink();
   static PcTime LinkNow();
   static void LinkIdle();
   static void LinkPresentWait();

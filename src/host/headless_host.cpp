@@ -40,6 +40,8 @@ void VirtualTime::LinkKeyboardPolled() {
   t.AdvanceTo(t.now_ + headlessPollCost);
 }
 
+PcHostLink VirtualTime::HostLink() { return {LinkNow, LinkIdle, LinkPresentWait, LinkKeyboardPolled}; }
+
 void VirtualTime::Link() {
   linked = this;
   now_ = 0;
@@ -47,12 +49,12 @@ void VirtualTime::Link() {
   observerFps_ = 0;
   frameObserver_ = nullptr;
   done_ = false;
-  pcHost = {LinkNow, LinkIdle, LinkPresentWait, LinkKeyboardPolled};
+  PcLinkHost(HostLink());
 }
 
 void VirtualTime::Attach(const PcHostObservers& observers) {
   Link();
-  PcAttachHost(pcHost, observers);
+  PcAttachHost(HostLink(), observers);
 }
 
 void VirtualTime::Start(std::function<int()> program) {

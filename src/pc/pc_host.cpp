@@ -2,8 +2,10 @@
 // and the keyboard's state. Knows nothing of any particular host.
 #include "pc/pc_host.h"
 
+void PcLinkHost(const PcHostLink& link) { pcHost = link; }
+
 void PcAttachHost(const PcHostLink& link, const PcHostObservers& observers) {
-  pcHost = link;
+  PcLinkHost(link);
   PcReset();
   pcAfterTick = observers.afterTick;
   keyboardFilter = observers.keyboardFilter;

@@ -15,6 +15,8 @@ struct PcHostObservers {
 // The host's link becomes the machine's clock and waits, the machine is powered on (PcReset),
 // then the observers are installed; they stay until the next PcAttachHost or PcReset.
 void PcAttachHost(const PcHostLink& link, const PcHostObservers& observers);
+// The link alone, without power-on or observers (tests that power the machine on themselves).
+void PcLinkHost(const PcHostLink& link);
 
 PcTime PcNextTick();              // machine time of the next timer tick
 PcTime PcNextEvent(PcTime now);   // the next tick or retrace edge after now, whichever is first
