@@ -1,0 +1,12 @@
+// How the port's messages show what the user typed: one line each, whatever the value holds.
+// Knows nothing of options or files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// value in single quotes; control characters (C0, DEL, C1), bytes that are not UTF-8, a
+// quote and a backslash escaped (\n, \t, \', \\, \xHH); cut after limit characters with
+// "..." after the closing quote.
+std::string Quoted(std::string_view value, size_t limit = 60);

@@ -1,0 +1,163 @@
+// Files the port writes, whole or not at all: a temporary created exclusively beside the
+// target, synced, checked and renamed over it; on any failure removed again.
+#include "host/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/message_text.h"
+
+namespace {
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Reason(const std::string& path, int error) {
+  return Quoted(path) + ": " + std::strerror(error);
+}
+
+// The mode a new file gets: 0666 less the umask (read from the kernel: umask() would
+// change it for every thread for a moment), or the mode of the file it replaces.
+mode_t NewFileMode(const std::string& target) {
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+// The directory entry of a rename reaches the disk too; where it cannot be synced (some file
+// systems refuse), the rename itself has still happened.
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+}  // namespace
+
+bool OutputFile::Open(const std::string& target, std::string& error) {
+  Discard();
+  if (target.empty() || target.back() == '/') {
+    error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
+  std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  fchmod(fd, NewFileMode(target));
+  fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0;
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  if (fd_ < 0) return false;
+  if (firstError_ != 0) return false;
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd_, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      firstError_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    at += n, size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (fd_ < 0) {
+    error = Quoted(target_) + ": not open";
+    return false;
+  }
+  int failure = firstError_;
+  if (failure == 0 && fsync(fd_) != 0) failure = errno;
+  if (close(fd_) != 0 && failure == 0) failure = errno;
+  fd_ = -1;
+  struct stat st {};
+  // Never put a file in the place of a device, FIFO or directory that appeared meanwhile.
+  if (failure == 0 && lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+  if (failure == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  temporary_.clear();
+  SyncDirectory(DirectoryOf(target_));
+  return true;
+}
+
+void OutputFile::Discard() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool WriteWholeFile(const std::string& target, const void* data, size_t size, std::string& error) {
+  OutputFile file;
+  if (!file.Open(target, error)) return false;
+  file.Write(data, size);
+  return file.Commit(error);
+}
+
+bool CheckOutputPath(const std::string& target, std::string& error) {
+  if (target.empty() || target.back() == '/') {
+    error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode) ? "a socket" : nullptr;
+    if (kind) {
+      error = Quoted(target) + ": is " + kind + ", not a regular file";
+      return false;
+    }
+    if (access(target.c_str(), W_OK) != 0) {
+      error = Reason(target, errno);
+      return false;
+    }
+  }
+  const std::string dir = DirectoryOf(target);
+  if (stat(dir.c_str(), &st) != 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = Reason(target, ENOTDIR);
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,53 @@
+// Files the port writes, whole or not at all: each goes to a temporary created exclusively
+// beside its target (unpredictable name, never through a link), is synced and checked, then
+// renamed over the target. A failure removes the temporary and says why. Knows no formats.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { Discard(); }  // a temporary never committed goes
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the temporary in target's directory; false with the reason in error.
+  bool Open(const std::string& target, std::string& error);
+  // Appends; after a failure every later call fails too and Commit reports the first reason.
+  bool Write(const void* data, size_t size);
+  bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Syncs, closes and renames over the target; on failure the temporary is removed.
+  bool Commit(std::string& error);
+  void Discard();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }                 // for a writer that takes a descriptor
+  const std::string& TemporaryPath() const { return temporary_; }  // for one that takes a name
+  const std::string& Target() const { return target_; }
+
+ private:
+  int fd_ = -1;             // the temporary, open for writing; -1 when none
+  std::string target_;      // the name the file gets once committed
+  std::string temporary_;   // where it is written until then; empty when none
+  int firstError_ = 0;      // errno of the first failed write; 0 = none
+};
+
+// One file from bytes in memory.
+bool WriteWholeFile(const std::string& target, const void* data, size_t size, std::string& error);
+inline bool WriteWholeFile(const std::string& target, const std::vector<unsigned char>& bytes,
+                           std::string& error) {
+  return WriteWholeFile(target, bytes.data(), bytes.size(), error);
+}
+inline bool WriteWholeFile(const std::string& target, std::string_view text, std::string& error) {
+  return WriteWholeFile(target, text.data(), text.size(), error);
+}
+
+// Whether target can be made by OutputFile, looked at without opening it: its directory must
+// be a writable directory; an existing target must be a writable regular file (or a link,
+// which is replaced, not followed). A FIFO, device, socket or directory is refused. False
+// with the reason in error, e.g. "'x/y.png': No such file or directory".
+bool CheckOutputPath(const std::string& target, std::string& error);
