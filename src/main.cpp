@@ -1,11 +1,14 @@
 // tavo: the port's options first, then the show with the rest of the command line.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/capture.h"
 #include "host/export_assets.h"
 #include "host/headless.h"
 #include "host/options.h"
+#include "host/scene_list.h"
 #include "host/sdl_host.h"
 #include "platform/runtime.h"
 
@@ -32,9 +35,29 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
   std::fprintf(stderr, "tavo: %s; rendering the show to tavo.mp4 instead\n", reason.c_str());
   return RunCapture(options);
 }
-}  // namespace
+int consoleWriteError = 0;  // errno of the show's first failed console write; 0 = none
 
-int main(int argc, char** argv) {
+// The show's console text to stdout, as the default sink, remembering why a write failed.
+void ConsoleToStdout(std::string_view utf8) {
+  errno = 0;
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
+  if ((std::fflush(stdout) != 0 || !written) && consoleWriteError == 0) consoleWriteError = errno ? errno : EIO;
+}
+
+// What went to stdout or stderr must have arrived: a write error fails the run (status 1).
+int Flushed(int status) {
+  FlushOutput();
+  errno = 0;
+  const bool outFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+  const int outError = consoleWriteError ? consoleWriteError : errno;
+  const bool errFailed = std::fflush(stderr) != 0 || std::ferror(stderr);
+  if (outFailed)
+    std::fprintf(stderr, "tavo: cannot write the standard output%s%s\n", outError ? ": " : "",
+                 outError ? std::strerror(outError) : "");
+  return (outFailed || errFailed) && status == 0 ? 1 : status;
+}
+
+int Run(int argc, char** argv) {
   PortOptions options;
   std::string error;
   if (!ParsePortOptions(argc, argv, options, error)) {
@@ -43,6 +66,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.listScenes) {
+    std::fputs(SceneListText().c_str(), stdout);
     return 0;
   }
   if (options.version) {
@@ -54,11 +81,7 @@ int main(int argc, char** argv) {
   SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
   randomizeFixed = options.seedGiven;
   randomizeSeed = options.seed;
-  if (!options.exportDirectory.empty()) {
-    const int exported = ExportAssets(options);
-    FlushOutput();
-    return exported;
-  }
+  if (!options.exportDirectory.empty()) return ExportAssets(options);
   int status = 0;
   if (!options.capturePath.empty()) {
     status = RunCapture(options);
@@ -69,6 +92,11 @@ int main(int argc, char** argv) {
     status = RunWindowed(options, noDisplay);
     if (!noDisplay.empty()) status = RenderInstead(options, noDisplay);
   }
-  FlushOutput();
   return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  consoleSink = ConsoleToStdout;
+  return Flushed(Run(argc, argv));
 }

@@ -2,7 +2,6 @@
 // per-row volumes as set-volume effects. Reads only the tables; knows nothing of the player.
 #include "data/song_module.h"
 
-#include <cstdio>
 
 #include "data/song.h"
 
@@ -108,17 +107,4 @@ std::vector<uint8_t> SongModuleBytes() {
       out[at++] = static_cast<uint8_t>(sampleBank[(n - 1) * sampleSlotBytes + i]);
   }
   return out;
-}
-
-bool WriteSongModule(const std::string& path, std::string& error) {
-  const std::vector<uint8_t> bytes = SongModuleBytes();
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write '" + path + "'";
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool ok = std::fclose(file) == 0 && written;
-  if (!ok) error = "failed writing '" + path + "'";
-  return ok;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // ---------------------------------------------------------------------------------------
 // Mesh data and object model
@@ -181,7 +182,6 @@ void AdvanceCamera();  // once per presented frame, reads sceneClock
 // ---------------------------------------------------------------------------------------
 // Inspection
 
-// Writes the four built-in models as Wavefront OBJ files (stones.obj, letters.obj, bowl.obj,
-// figure.obj) into an existing directory: stored coordinates, faces in stored order and
-// winding. False when a file cannot be written.
-bool ExportModelsObj(const char* directory);
+// A built-in model (modelStones, modelLetters, modelBowl, modelFigure) as Wavefront OBJ text:
+// stored coordinates, faces in stored order and winding.
+std::string ModelObjText(const ModelData& model, const char* name);

@@ -6,26 +6,19 @@
 #include "engine3d/engine3d.h"
 
 namespace {
-
-bool WriteObj(const ModelData& model, const std::string& path, const char* name) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) return false;
-  std::fprintf(file, "# %s: %d vertices, %d faces, as stored (the loader negates them)\no %s\n", name,
-               model.vertexCount, model.faceCount, name);
-  for (int v = 0; v < model.vertexCount; ++v)
-    std::fprintf(file, "v %d %d %d\n", model.vertices[v][0], model.vertices[v][1], model.vertices[v][2]);
-  for (int f = 0; f < model.faceCount; ++f)  // OBJ counts vertices from 1
-    std::fprintf(file, "f %d %d %d\n", model.faces[f][0] + 1, model.faces[f][1] + 1, model.faces[f][2] + 1);
-  return std::fclose(file) == 0;
+void AppendLine(std::string& text, const char* tag, int a, int b, int c) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %d %d %d\n", tag, a, b, c);
+  text += line;
 }
-
 }  // namespace
 
-bool ExportModelsObj(const char* directory) {
-  const std::string dir = directory;
-  bool ok = WriteObj(modelStones, dir + "/stones.obj", "stones");
-  ok = WriteObj(modelLetters, dir + "/letters.obj", "letters") && ok;
-  ok = WriteObj(modelBowl, dir + "/bowl.obj", "bowl") && ok;
-  ok = WriteObj(modelFigure, dir + "/figure.obj", "figure") && ok;
-  return ok;
+std::string ModelObjText(const ModelData& model, const char* name) {
+  std::string text = "# " + std::string(name) + ": " + std::to_string(model.vertexCount) + " vertices, " +
+                     std::to_string(model.faceCount) + " faces, as stored (the loader negates them)\no " + name + "\n";
+  for (int v = 0; v < model.vertexCount; ++v)
+    AppendLine(text, "v", model.vertices[v][0], model.vertices[v][1], model.vertices[v][2]);
+  for (int f = 0; f < model.faceCount; ++f)  // OBJ counts vertices from 1
+    AppendLine(text, "f", model.faces[f][0] + 1, model.faces[f][1] + 1, model.faces[f][2] + 1);
+  return text;
 }

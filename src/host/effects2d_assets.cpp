@@ -5,24 +5,29 @@
 #include <vector>
 
 #include "effects2d/effects2d.h"
+#include "host/output_file.h"
 #include "host/png_file.h"
 #include "platform/machine.h"
 
 namespace {
 
 // Grey levels 0..maximum spread over 0..255.
-bool WriteGreyPng(const std::string& path, const std::vector<uint8_t>& pixels, int width,
-                  int height, int maximum, std::string& error) {
+bool WriteGreyPng(OutputFileSet& files, const std::string& path, const std::vector<uint8_t>& pixels,
+                  int width, int height, int maximum, std::string& error) {
   std::vector<uint8_t> grey(pixels.size());
   for (size_t i = 0; i < pixels.size(); ++i) {
     const int v = pixels[i] * 255 / maximum;
     grey[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
   }
-  return WritePngFile(path, width, height, grey.data(), nullptr, error);
+  OutputFile* file = files.Add(path, error);
+  if (!file) return false;
+  if (EncodePng(*file, width, height, grey.data(), nullptr)) return true;
+  file->Abandon("cannot encode the PNG image", error);
+  return false;
 }
 
 // 16 glyphs a row, each in a 9 x 17 cell (one pixel of gap), enlarged 4 times.
-bool WriteFontSheet(const std::string& path, std::string& error) {
+bool WriteFontSheet(OutputFileSet& files, const std::string& path, std::string& error) {
   constexpr int zoom = 4, cellW = 9, cellH = 17, width = 16 * cellW * zoom, height = 6 * cellH * zoom;
   std::vector<uint8_t> sheet(width * height, 0);
   for (int g = 0; g < fontGlyphCount; ++g)
@@ -34,11 +39,11 @@ bool WriteFontSheet(const std::string& path, std::string& error) {
         sheet[((g / 16) * cellH * zoom + y) * width + (g % 16) * cellW * zoom + x] =
             set ? 3 : cellGround ? 1 : 0;
       }
-  return WriteGreyPng(path, sheet, width, height, 3, error);
+  return WriteGreyPng(files, path, sheet, width, height, 3, error);
 }
 
 // Two images a row, entry k at column k mod 2, row k div 2.
-bool WriteGreetingSheet(const std::string& path, std::string& error) {
+bool WriteGreetingSheet(OutputFileSet& files, const std::string& path, std::string& error) {
   constexpr int width = 2 * greetingWidth, height = 12 * greetingHeight;
   std::vector<uint8_t> sheet(width * height);
   for (int k = 0; k < greetingCount; ++k)
@@ -46,21 +51,21 @@ bool WriteGreetingSheet(const std::string& path, std::string& error) {
       for (int x = 0; x < greetingWidth; ++x)
         sheet[((k / 2) * greetingHeight + y) * width + (k % 2) * greetingWidth + x] =
             greetingImages[k][y * greetingWidth + x];
-  return WriteGreyPng(path, sheet, width, height, 64, error);
+  return WriteGreyPng(files, path, sheet, width, height, 64, error);
 }
 
 }  // namespace
 
-bool ExportEffects2dAssets(const std::string& dir, std::string& error) {
+bool ExportEffects2dAssets(const std::string& dir, OutputFileSet& files, std::string& error) {
   BuildGreetingImages();
   BuildPictureBackground();  // also unpacks the picture into pictureImage
   const std::string base = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-  return WriteFontSheet(base + "font.png", error) &&
-         WriteGreetingSheet(base + "greetings.png", error) &&
-         WriteGreyPng(base + "picture.png",
+  return WriteFontSheet(files, base + "font.png", error) &&
+         WriteGreetingSheet(files, base + "greetings.png", error) &&
+         WriteGreyPng(files, base + "picture.png",
                       std::vector<uint8_t>(pictureImage, pictureImage + pictureBytes), pictureWidth,
                       pictureHeight, 63, error) &&
-         WriteGreyPng(base + "picture-background.png",
+         WriteGreyPng(files, base + "picture-background.png",
                       std::vector<uint8_t>(workBufferA, workBufferA + screenBytes), screenWidth,
                       screenHeight, 23, error);
 }

@@ -4,7 +4,9 @@
 
 #include <string>
 
-// Writes font.png, greetings.png, picture.png and picture-background.png into dir (which must
-// exist). Builds the greeting images and the background itself, so workBufferA and workBufferC
-// are overwritten. On failure returns false with a one-line message in error.
-bool ExportEffects2dAssets(const std::string& dir, std::string& error);
+class OutputFileSet;
+
+// Adds font.png, greetings.png, picture.png and picture-background.png in dir to files.
+// Builds the greeting images and the background itself, so workBufferA and workBufferC are
+// overwritten. On failure returns false with a one-line message in error.
+bool ExportEffects2dAssets(const std::string& dir, OutputFileSet& files, std::string& error);

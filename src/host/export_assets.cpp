@@ -1,15 +1,21 @@
 // --export-assets DIR: the start-up text and the song's prerender as in a normal run, then
-// the show's content written as files for inspection, without starting the show.
+// the show's content written as files for inspection, without starting the show. The files
+// appear together or not at all; a failed export also removes the directories it made.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <vector>
 
 #include "data/song_module.h"
 #include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/export_assets.h"
 #include "host/headless.h"
+#include "host/message_text.h"
+#include "host/output_file.h"
 #include "platform/runtime.h"
 #include "show/show.h"
 #include "sound/sound.h"
@@ -17,34 +23,58 @@
 namespace {
 void DiscardText(std::string_view) {}
 
-bool MakeDirectory(const std::string& dir, std::string& error) {
-  struct stat st{};
+std::string Parent(const std::string& dir) {
+  std::string d = dir;
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  const size_t slash = d.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : d.substr(0, slash);
+}
+
+std::string Problem(const std::string& dir, int error) {
+  return "cannot export into " + Quoted(dir) + ": " + std::strerror(error);
+}
+
+// Creates dir and its missing parents; created gets each one made, outermost first.
+bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, std::string& error) {
+  struct stat st {};
   if (stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
-    error = "'" + dir + "' exists and is not a directory";
+    error = Problem(dir, ENOTDIR);
     return false;
   }
-  // Create missing parents one level at a time.
-  for (size_t slash = dir.find('/', 1); slash != std::string::npos; slash = dir.find('/', slash + 1))
-    mkdir(dir.substr(0, slash).c_str(), 0777);
+  if (errno == ENOENT && Parent(dir) != dir && !MakeDirectories(Parent(dir), created, error)) return false;
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = "cannot create directory '" + dir + "': " + std::strerror(errno);
+    error = Problem(dir, errno);
     return false;
   }
-  return true;
-}
-}  // namespace
-
-bool CheckExportDirectory(const std::string& dir, std::string& error) {
-  struct stat st{};
-  if (stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    error = "--export-assets: '" + dir + "' exists and is not a directory";
-    return false;
-  }
+  created.push_back(dir);
   return true;
 }
 
-namespace {
+bool AddFile(OutputFileSet& files, const std::string& path, const void* data, size_t size, std::string& error) {
+  OutputFile* file = files.Add(path, error);
+  if (!file) return false;
+  if (file->Write(data, size)) return true;
+  file->Sync(error);  // says why the write failed
+  return false;
+}
+
+bool AddFiles(const std::string& dir, OutputFileSet& files, std::string& error) {
+  const std::vector<uint8_t> wav = SongWavBytes(), module = SongModuleBytes();
+  if (!AddFile(files, dir + "/song.wav", wav.data(), wav.size(), error) ||
+      !AddFile(files, dir + "/song.mod", module.data(), module.size(), error) ||
+      !ExportEffects2dAssets(dir, files, error))
+    return false;
+  const struct { const ModelData& model; const char* name; } models[] = {
+      {modelStones, "stones"}, {modelLetters, "letters"}, {modelBowl, "bowl"}, {modelFigure, "figure"}};
+  for (const auto& m : models) {
+    const std::string text = ModelObjText(m.model, m.name);
+    if (!AddFile(files, dir + "/" + m.name + ".obj", text.data(), text.size(), error)) return false;
+  }
+  return files.Commit(error);
+}
+
 // The session's program: the show's start-up, then the files instead of the show.
 int WriteAssets(const PortOptions& options) {
   RunStartUpText();
@@ -55,17 +85,14 @@ int WriteAssets(const PortOptions& options) {
     FlushOutput();
     consoleSink = shown;
   }
-  std::string error;
   const std::string& dir = options.exportDirectory;
-  const std::string song = dir + "/song.wav";
-  if (!MakeDirectory(dir, error) || !WriteSongWav(song, error) ||
-      !WriteSongModule(dir + "/song.mod", error) || !ExportEffects2dAssets(dir, error)) {
-    std::fprintf(stderr, "tavo: %s\n", error.c_str());
-    return 1;
-  }
-  if (!ExportModelsObj(dir.c_str())) {
-    error = "cannot write the models into '" + dir + "'";
-    std::fprintf(stderr, "tavo: %s\n", error.c_str());
+  std::string error;
+  std::vector<std::string> created;
+  OutputFileSet files;
+  if (!MakeDirectories(dir, created, error) || !AddFiles(dir, files, error)) {
+    files.Discard();
+    for (auto d = created.rbegin(); d != created.rend(); ++d) rmdir(d->c_str());
+    std::fprintf(stderr, "tavo: %s; nothing exported\n", error.c_str());
     return 1;
   }
   for (const char* name : {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png",
@@ -74,6 +101,34 @@ int WriteAssets(const PortOptions& options) {
   return 0;
 }
 }  // namespace
+
+bool CheckExportDirectory(const std::string& dir, std::string& error) {
+  if (dir.empty()) {
+    error = "--export-assets needs a directory";
+    return false;
+  }
+  // The directory, or else the nearest of its parents that exists, must be a writable directory.
+  for (std::string at = dir;; at = Parent(at)) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT || Parent(at) == at) {
+        error = Problem(dir, errno);
+        return false;
+      }
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      error = at == dir ? "cannot export into " + Quoted(dir) + ": it exists and is not a directory"
+                        : Problem(dir, ENOTDIR);
+      return false;
+    }
+    if (access(at.c_str(), W_OK | X_OK) != 0) {
+      error = Problem(dir, errno);
+      return false;
+    }
+    return true;
+  }
+}
 
 int ExportAssets(const PortOptions& options) {
   VirtualTime time(0);

@@ -13,6 +13,8 @@
 
 #include "host/capture.h"
 #include "host/export_assets.h"
+#include "host/message_text.h"
+#include "host/output_file.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -35,7 +37,7 @@ bool Whole(const std::string& value, long long low, long long high, T& field, st
   long long n = 0;
   if (!ParseInt(value, low, high, n)) {
     error = std::string(option) + " needs " + what + " from " + std::to_string(low) + " to " +
-            std::to_string(high) + ", not '" + value + "'";
+            std::to_string(high) + ", not " + Quoted(value);
     return false;
   }
   field = static_cast<T>(n);
@@ -46,14 +48,14 @@ bool ParseAspect(const std::string& value, PortOptions& o, std::string& error) {
   if (value == "4:3") o.aspect = PictureAspect::fourByThree;
   else if (value == "square") o.aspect = PictureAspect::square;
   else if (value == "stretch") o.aspect = PictureAspect::stretch;
-  else error = "--aspect needs 4:3, square or stretch, not '" + value + "'";
+  else error = "--aspect needs 4:3, square or stretch, not " + Quoted(value);
   return error.empty();
 }
 
 bool ParseCapture(const std::string& value, PortOptions& o, std::string& error) {
   CaptureFormat format{};
   if (value.empty() || !CaptureFormatOf(value, format)) {
-    error = "--capture needs a file name ending in .mp4, .mkv or .webm, not '" + value + "'";
+    error = "--capture needs a file name ending in .mp4, .mkv or .webm, not " + Quoted(value);
     return false;
   }
   if (!CheckWritable(value, error, "capture")) return false;
@@ -66,10 +68,11 @@ bool ParseCaptureSize(const std::string& value, PortOptions& o, std::string& err
   long long w = 0, h = 0;
   if (x == std::string::npos || !ParseInt(value.substr(0, x), 16, 7680, w) ||
       !ParseInt(value.substr(x + 1), 16, 4320, h) || w % 2 != 0 || h % 2 != 0) {
-    error = "--capture-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not '" + value + "'";
+    error = "--capture-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not " + Quoted(value);
     return false;
   }
   o.captureWidth = static_cast<int>(w), o.captureHeight = static_cast<int>(h);
+  o.captureSizeGiven = true;
   return true;
 }
 
@@ -84,7 +87,7 @@ bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& erro
   long long tick = 0;
   if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
       colon + 1 >= value.size()) {
-    error = "--screenshot needs TICK:FILE with a show tick from 0 to 2147483647, not '" + value + "'";
+    error = "--screenshot needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
     return false;
   }
   const std::string path = value.substr(colon + 1);
@@ -94,9 +97,9 @@ bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& erro
 }
 
 bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
-  if (value.empty()) error = "--export-assets needs a directory";
-  else if (CheckExportDirectory(value, error)) o.exportDirectory = value;
-  return error.empty();
+  if (!CheckExportDirectory(value, error)) return false;
+  o.exportDirectory = value;
+  return true;
 }
 
 struct OptionEntry {
@@ -127,9 +130,11 @@ const OptionEntry optionTable[] = {
     {"--integer-scaling", nullptr, "window: whole multiples of the picture's rows only",
      [](const std::string&, PortOptions& o, std::string&) { return o.integerScaling = true; }},
     {"--export-assets", "DIR", "write the song (WAV, module), font, greetings, picture, models; exit", ParseExport},
-    {"--help", nullptr, "this text",
+    {"--list-scenes", nullptr, "the six scenes with the show tick and time at which each starts; exit",
+     [](const std::string&, PortOptions& o, std::string&) { return o.listScenes = true; }},
+    {"--help", nullptr, "this text (also -h); exit",
      [](const std::string&, PortOptions& o, std::string&) { return o.help = true; }},
-    {"--version", nullptr, "the program's version",
+    {"--version", nullptr, "the program's version; exit",
      [](const std::string&, PortOptions& o, std::string&) { return o.version = true; }},
 };
 
@@ -139,10 +144,26 @@ const OptionEntry* FindOption(const std::string& name) {
   return nullptr;
 }
 
-// Rules between options, once all are read.
+// Rules between options, once all are read: each pair that cannot mean anything is refused,
+// so that nothing asked for is silently ignored. The usage text states them.
 bool CheckCombinations(const PortOptions& o, std::string& error) {
-  if (!o.capturePath.empty() && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
-  else if (!o.capturePath.empty() && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  if (o.help || o.version || o.listScenes) return true;  // these answer and exit, whatever else is given
+  const bool capture = !o.capturePath.empty(), exporting = !o.exportDirectory.empty();
+  const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
+                       : o.integerScaling ? "--integer-scaling" : nullptr;
+  const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.benchmark ? "--benchmark"
+                    : o.headless ? "--headless" : o.stopAt >= 0 ? "--stop-at" : nullptr;
+  if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
+    error = std::string("--export-assets writes files without playing the show: not with ") +
+            (run ? run : window ? window : "--aspect");
+  else if (window && (o.headless || capture))
+    error = std::string(window) + " is for the window: not with " +
+            (o.benchmark ? "--benchmark" : capture ? "--capture" : "--headless");
+  else if (o.aspect != PictureAspect::fourByThree && o.headless && !capture)
+    error = std::string("--aspect is for the window or a capture: not with ") + (o.benchmark ? "--benchmark" : "--headless");
+  else if (capture && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  else if (capture && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
+  else if (!capture && o.captureSizeGiven) error = "--capture-size is for --capture: not without it";
   return error.empty();
 }
 
@@ -153,13 +174,13 @@ bool ApplyOption(int argc, const char* const* argv, int& i, PortOptions& options
   const std::string name = arg.substr(0, eq);
   const OptionEntry* entry = FindOption(name);
   if (!entry) {
-    error = "unknown option " + name + " (try --help)";
+    error = "unknown option " + Quoted(name) + " (try --help)";
     return false;
   }
   std::string value;
   if (eq != std::string::npos) {
     if (!entry->argument) {
-      error = name + " takes no value";
+      error = name + " takes no value, not " + Quoted(arg.substr(eq + 1));
       return false;
     }
     value = arg.substr(eq + 1);
@@ -175,15 +196,29 @@ bool ApplyOption(int argc, const char* const* argv, int& i, PortOptions& options
 }  // namespace
 
 std::string UsageText() {
-  std::string text = "usage: tavo [options] [show argument]\n"
-                     "  show argument   -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n";
+  std::string text =
+      "tavo: a real-time show of software 3D, plasma and a tracker song, in a window, headless or to a video\n"
+      "usage: tavo [options] [show argument]\n"
+      "  show argument        -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n";
   for (const OptionEntry& entry : optionTable) {
     std::string left = entry.name;
     if (entry.argument) left += std::string(" ") + entry.argument;
     left.resize(left.size() + 2 > 21 ? left.size() + 2 : 21, ' ');
     text += "  " + left + entry.help + "\n";
   }
-  return text + "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
+  return text +
+         "A tick is 1/50 s of show time; the show is 10788 ticks (3:35).\n"
+         "Not combined (refused): --export-assets with what plays the show (--capture, --screenshot,\n"
+         "    --headless, --benchmark, --stop-at) or shapes the picture; the window's --fullscreen,\n"
+         "    --scale and --integer-scaling with --headless, --benchmark or --capture; --aspect with\n"
+         "    --headless alone; --capture with --benchmark or --fps 0; --capture-size without --capture.\n"
+         "With no display to open a window on, tavo says so and renders the show to a video file with\n"
+         "    ffmpeg instead (refused with window options); --headless or --capture FILE choose yourself.\n"
+         "Exit status: 0 done; 1 the run failed (a file not written, a screenshot tick never reached,\n"
+         "    the encoder failed, output not written); 2 a bad command line or output path, found\n"
+         "    before the show starts; 130 a capture stopped by Ctrl-C (the file holds what was shown);\n"
+         "    200 the show's own run-time error.\n"
+         "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {
@@ -192,10 +227,12 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
-    if (optionsEnded || arg.rfind("--", 0) != 0) {
+    if (optionsEnded || (arg.rfind("--", 0) != 0 && arg != "-h")) {
       options.showArguments.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
+    } else if (arg == "-h") {  // never a show argument: those are "-" or a digit first
+      options.help = true;
     } else if (!ApplyOption(argc, argv, i, options, error)) {
       return false;
     }
@@ -204,13 +241,8 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
 }
 
 bool CheckWritable(const std::string& path, std::string& error, const char* what) {
-  const bool existed = access(path.c_str(), F_OK) == 0;
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    error = std::string("cannot write ") + what + " file '" + path + "' (" + std::strerror(errno) + ")";
-    return false;
-  }
-  std::fclose(f);
-  if (!existed) std::remove(path.c_str());
-  return true;
+  std::string reason;
+  if (CheckOutputPath(path, reason)) return true;
+  error = std::string("cannot write ") + what + " file " + reason;
+  return false;
 }

@@ -19,14 +19,16 @@ struct PortOptions {
   bool headless = false;
   bool benchmark = false;
   bool fullscreen = false;
-  bool help = false;
+  bool help = false;          // -h or --help: the usage, then exit
   bool version = false;
+  bool listScenes = false;    // --list-scenes: the scenes and their start, then exit
   int fps = 50;              // frame slots a second; 0 presents without waiting
   int scale = 0;             // window scale; 0 = 1280x960
   PictureAspect aspect = PictureAspect::fourByThree;
   bool integerScaling = false;  // whole multiples of the source pixels only (window)
   std::string capturePath;      // --capture: video file; empty = no capture
   int captureWidth = 1280, captureHeight = 960;
+  bool captureSizeGiven = false;  // --capture-size was on the command line
   bool seedGiven = false;
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
@@ -40,5 +42,6 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
 // The usage text, one line per entry of the option table.
 std::string UsageText();
 
-// Whether path can be written (an existing file is kept, a new one removed again).
+// Whether path can be written as an output file, looked at without opening anything (a FIFO
+// or device is refused); error says "cannot write WHAT file 'PATH': reason".
 bool CheckWritable(const std::string& path, std::string& error, const char* what = "screenshot");

@@ -69,7 +69,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     return false;
   }
   fchmod(fd, NewFileMode(target));
-  fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0;
+  fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0, synced_ = false;
   return true;
 }
 
@@ -89,7 +89,8 @@ bool OutputFile::Write(const void* data, size_t size) {
   return true;
 }
 
-bool OutputFile::Commit(std::string& error) {
+bool OutputFile::Sync(std::string& error) {
+  if (synced_) return true;
   if (fd_ < 0) {
     error = Quoted(target_) + ": not open";
     return false;
@@ -98,9 +99,21 @@ bool OutputFile::Commit(std::string& error) {
   if (failure == 0 && fsync(fd_) != 0) failure = errno;
   if (close(fd_) != 0 && failure == 0) failure = errno;
   fd_ = -1;
+  if (failure != 0) {
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  synced_ = true;
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (!Sync(error)) return false;
   struct stat st {};
+  int failure = 0;
   // Never put a file in the place of a device, FIFO or directory that appeared meanwhile.
-  if (failure == 0 && lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+  if (lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
   if (failure == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
   if (failure != 0) {
@@ -109,6 +122,7 @@ bool OutputFile::Commit(std::string& error) {
     return false;
   }
   temporary_.clear();
+  synced_ = false;
   SyncDirectory(DirectoryOf(target_));
   return true;
 }
@@ -118,6 +132,12 @@ void OutputFile::Discard() {
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
+  synced_ = false;
+}
+
+void OutputFile::Abandon(std::string_view reason, std::string& error) {
+  error = firstError_ != 0 ? Reason(target_, firstError_) : Quoted(target_) + ": " + std::string(reason);
+  Discard();
 }
 
 bool WriteWholeFile(const std::string& target, const void* data, size_t size, std::string& error) {
@@ -126,6 +146,31 @@ bool WriteWholeFile(const std::string& target, const void* data, size_t size, st
   file.Write(data, size);
   return file.Commit(error);
 }
+
+OutputFile* OutputFileSet::Add(const std::string& target, std::string& error) {
+  auto file = std::make_unique<OutputFile>();
+  if (!file->Open(target, error)) return nullptr;
+  files_.push_back(std::move(file));
+  return files_.back().get();
+}
+
+bool OutputFileSet::Commit(std::string& error) {
+  for (const auto& file : files_)
+    if (!file->Sync(error)) {
+      Discard();
+      return false;
+    }
+  for (size_t i = 0; i < files_.size(); ++i)
+    if (!files_[i]->Commit(error)) {
+      for (size_t k = 0; k < i; ++k) unlink(files_[k]->Target().c_str());
+      Discard();
+      return false;
+    }
+  files_.clear();
+  return true;
+}
+
+void OutputFileSet::Discard() { files_.clear(); }
 
 bool CheckOutputPath(const std::string& target, std::string& error) {
   if (target.empty() || target.back() == '/') {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,14 @@ class OutputFile {
   // Appends; after a failure every later call fails too and Commit reports the first reason.
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+  // Syncs and closes the temporary (Commit does it too); on failure the temporary is removed.
+  bool Sync(std::string& error);
   // Syncs, closes and renames over the target; on failure the temporary is removed.
   bool Commit(std::string& error);
   void Discard();
+  // Gives up after a failure of the caller's own: discards, and error names the first write
+  // failure if there was one, else the caller's reason.
+  void Abandon(std::string_view reason, std::string& error);
 
   bool IsOpen() const { return fd_ >= 0; }
   int Descriptor() const { return fd_; }                 // for a writer that takes a descriptor
@@ -34,6 +40,21 @@ class OutputFile {
   std::string target_;      // the name the file gets once committed
   std::string temporary_;   // where it is written until then; empty when none
   int firstError_ = 0;      // errno of the first failed write; 0 = none
+  bool synced_ = false;     // the temporary is complete on disk and closed
+};
+
+// Files that appear together or not at all: all are written to their temporaries first, and
+// all are synced before any is renamed, so a full disk leaves none of them (and the old
+// files as they were). Only a failed rename, after that, can leave some renamed.
+class OutputFileSet {
+ public:
+  // A new member; null with the reason in error when its temporary cannot be made.
+  OutputFile* Add(const std::string& target, std::string& error);
+  bool Commit(std::string& error);  // on failure nothing of the set is left
+  void Discard();
+
+ private:
+  std::vector<std::unique_ptr<OutputFile>> files_;  // in the order added
 };
 
 // One file from bytes in memory.

@@ -1,28 +1,40 @@
-// PNG files the port writes (screenshots, content sheets): 8-bit rows, grey or indexed.
-#include <cstdio>
-#include <png.h>
-
+// PNG files the port writes (screenshots, content sheets): libpng encoding into an
+// OutputFile, so a failed write leaves nothing behind.
 #include "host/png_file.h"
 
-bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
-                  const uint8_t (*rgb)[3], std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write '" + path + "'";
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+#include <png.h>
+
+#include "host/output_file.h"
+
+namespace {
+// 640x400 filling a 4:3 display: a pixel is 1/640 of the width and 1/400 of the height, so
+// 5:6 wide to tall; pHYs says so as 6 pixels a unit across and 5 down (unit unknown).
+constexpr png_uint_32 pixelsPerUnitX = 6, pixelsPerUnitY = 5;
+
+void WriteToFile(png_structp png, png_bytep data, png_size_t size) {
+  if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "write failed");
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng would print its own lines; the caller reports the failure once.
+[[noreturn]] void Quietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Quietly, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    error = "failed writing '" + path + "'";
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, WriteToFile, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                rgb ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(png, info, pixelsPerUnitX, pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   if (rgb) {
     png_color colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};
@@ -32,11 +44,16 @@ bool WritePngFile(const std::string& path, int width, int height, const uint8_t*
   for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(pixels + y * width));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    error = "failed writing '" + path + "'";
-    return false;
-  }
   return true;
+}
+
+bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
+                  const uint8_t (*rgb)[3], std::string& error) {
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (EncodePng(file, width, height, pixels, rgb)) return file.Commit(error);
+  file.Abandon("cannot encode the PNG image", error);
+  return false;
 }
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t (*rgb)[3],

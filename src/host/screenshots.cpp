@@ -1,8 +1,10 @@
-// Screenshots at show ticks; a file that cannot be written is reported and the show goes on.
+// Screenshots at show ticks. A file that cannot be written is reported at once and the show
+// goes on; the run's status says it failed, as it does for ticks never reached.
 #include "host/screenshots.h"
 
 #include <cstdio>
 
+#include "host/message_text.h"
 #include "host/png_file.h"
 #include "host/show_link.h"
 #include "platform/machine.h"
@@ -16,7 +18,24 @@ void ScreenshotSink::AfterTick(Session&) {
     uint8_t rgb[256][3];
     PcSnapshotIndexed(pixels_.data(), rgb);
     std::string error;
-    if (!WriteIndexedPng(shot.path, pixels_.data(), rgb, error))
-      std::fprintf(stderr, "tavo: screenshot: %s\n", error.c_str());
+    if (!WriteIndexedPng(shot.path, pixels_.data(), rgb, error)) {
+      std::fprintf(stderr, "tavo: screenshot at tick %d not written: %s\n", static_cast<int>(shot.tick),
+                   error.c_str());
+      failed_ = true;
+    }
+  }
+}
+
+void ScreenshotSink::Finished(Session&) {
+  const int32_t reached = ShowClockRunning() ? ShowClockNow() : -1;
+  for (const ScreenshotRequest& shot : shots_) {
+    if (shot.taken) continue;
+    if (reached < 0)
+      std::fprintf(stderr, "tavo: screenshot at tick %d not taken: the show never started (%s not written)\n",
+                   static_cast<int>(shot.tick), Quoted(shot.path).c_str());
+    else
+      std::fprintf(stderr, "tavo: screenshot at tick %d not taken: the run ended at tick %d (%s not written)\n",
+                   static_cast<int>(shot.tick), static_cast<int>(reached), Quoted(shot.path).c_str());
+    failed_ = true;
   }
 }

@@ -74,9 +74,11 @@ void Session::Begin() {
 }
 
 int Session::End() {
-  const int status = parts_.time.Finish();
+  int status = parts_.time.Finish();
   if (parts_.audio) parts_.audio->Finished(*this);
   for (VideoSink* sink : parts_.video) sink->Finished(*this);
+  for (VideoSink* sink : parts_.video)
+    if (status == 0 && sink->Failed()) status = 1;
   CatchInterrupt(false);
   return status;
 }

@@ -46,6 +46,7 @@ class VideoSink {
   virtual bool Serves() const { return false; }
   virtual void Serve(Session&) {}
   virtual void Finished(Session&) {}               // the program has ended
+  virtual bool Failed() const { return false; }    // after Finished: the run fails (said why)
 };
 
 // Where the card's output goes.

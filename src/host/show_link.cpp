@@ -8,4 +8,5 @@ bool ShowClockRunning() { return showClocksStarted.load(); }
 int ShowSceneNow() { return showPhase; }
 int ShowSceneCount() { return sceneCount; }
 const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= sceneCount ? scene : 0]; }
+int32_t ShowSceneCue(int scene) { return scene >= 1 && scene <= sceneCount ? sceneBlocks[scene - 1].cue : 0; }
 int RunShowProgram() { return RunProgram(); }

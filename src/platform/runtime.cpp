@@ -3,6 +3,9 @@
 // with plain line feeds.
 #include "platform/runtime.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cfenv>
 #include <cmath>
 #include <csignal>
@@ -236,8 +239,17 @@ static void ReadCpuFlags() {
   std::_Exit(number);
 }
 
+// The same line as RunTimeError, made by hand: a signal handler may only write(2) and _exit.
 static void OnArithmeticFault(int, siginfo_t* info, void*) {
-  RunTimeError(200, reinterpret_cast<uintptr_t>(info->si_addr));
+  char line[] = "Run time error  200 at 0x00000000\n";
+  const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->si_addr));
+  for (unsigned i = 0; i < 8; ++i) line[sizeof line - 3 - i] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
+  for (size_t at = 0; at < sizeof line - 1;) {  // text still buffered for the console is lost
+    const ssize_t n = write(STDOUT_FILENO, line + at, sizeof line - 1 - at);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) at += static_cast<size_t>(n);
+  }
+  _exit(200);
 }
 
 void InitRuntime() {

@@ -1,7 +1,7 @@
 // The prerendered song as a file: the pattern buffers in order-list order, as the card plays
-// them (without the few milliseconds of silence before each refill), in a PCM WAV file.
+// them (without the few milliseconds of silence before each refill), as a PCM WAV file's bytes.
 // For the port's asset export; the show itself writes no files.
-#include <cstdio>
+#include <algorithm>
 
 #include "data/song.h"
 #include "sound/sound.h"
@@ -11,9 +11,12 @@ void Put16(uint8_t* at, uint32_t v) { at[0] = static_cast<uint8_t>(v), at[1] = s
 void Put32(uint8_t* at, uint32_t v) { Put16(at, v & 0xFFFF), Put16(at + 2, v >> 16); }
 }  // namespace
 
-bool WriteSongWav(const std::string& path, std::string& error) {
+std::vector<uint8_t> SongWavBytes() {
   const uint32_t dataBytes = uint32_t{orderLength} * patternSamples;
-  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  std::vector<uint8_t> file(44 + dataBytes);
+  uint8_t* header = file.data();
+  const char tags[] = "RIFF....WAVEfmt ";
+  for (int i = 0; i < 16; ++i) header[i] = static_cast<uint8_t>(tags[i]);
   Put32(header + 4, 36 + dataBytes);
   Put32(header + 16, 16);     // format chunk size
   Put16(header + 20, 1);      // PCM
@@ -24,15 +27,7 @@ bool WriteSongWav(const std::string& path, std::string& error) {
   Put16(header + 34, 8);      // bits a sample, unsigned
   header[36] = 'd', header[37] = 'a', header[38] = 't', header[39] = 'a';
   Put32(header + 40, dataBytes);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write '" + path + "'";
-    return false;
-  }
-  bool ok = std::fwrite(header, sizeof header, 1, file) == 1;
-  for (int k = 0; ok && k < orderLength; ++k)
-    ok = std::fwrite(patternBuffers[orderList[k]], patternSamples, 1, file) == 1;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) error = "failed writing '" + path + "'";
-  return ok;
+  for (int k = 0; k < orderLength; ++k)
+    std::copy_n(patternBuffers[orderList[k]], patternSamples, file.begin() + 44 + k * patternSamples);
+  return file;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Driver state.
 extern uint16_t sbBase;     // I/O base of the card once found: 220h, 240h, 260h or 280h
@@ -66,10 +67,10 @@ extern int32_t halfIndex;      // 0: the next refill sends the first half, 1: th
 extern int32_t tickInHalf;     // ticks since the last refill; refills on the tick finding 191
 void StreamMusicTick();
 
-// Writes the rendered song (order-list order, 28 x 65536 bytes) as an unsigned 8-bit mono
-// WAV file at the card's rate. On failure gives false and a one-line message.
+// The rendered song (order-list order, 28 x 65536 bytes) as an unsigned 8-bit mono WAV file
+// at the card's rate.
 constexpr uint32_t songWavRate = 8547;
-bool WriteSongWav(const std::string& path, std::string& error);
+std::vector<uint8_t> SongWavBytes();
 
 // Back to the state of a freshly loaded program.
 void ResetSoundState();

@@ -18,12 +18,7 @@ namespace {
 uint16_t Word(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 TEST(SongModule, LoadsAsAFourChannelModule) {
-  const std::string path = testing::TempDir() + "song_module_test.mod";
-  std::string error;
-  ASSERT_TRUE(WriteSongModule(path, error)) << error;
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::remove(path.c_str());
+  const std::vector<uint8_t> bytes = SongModuleBytes();
   ASSERT_GT(bytes.size(), 1084u);
   EXPECT_EQ(std::string(bytes.begin() + 1080, bytes.begin() + 1084), "M.K.");
   openmpt::module mod(bytes);

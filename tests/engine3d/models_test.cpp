@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,29 +173,24 @@ TEST(Models, StonesAreBoxesBuiltAsDescribed) {
 }
 
 TEST(Models, ObjExportRoundTrips) {
-  const std::string dir = ::testing::TempDir();
-  ASSERT_TRUE(ExportModelsObj(dir.c_str()));
-  std::FILE* file = std::fopen((dir + "/letters.obj").c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  char line[128];
+  std::istringstream text(ModelObjText(modelLetters, "letters"));
+  std::string line;
   int vertices = 0, faces = 0;
   int firstFace[3] = {0, 0, 0}, lastVertex[3] = {0, 0, 0};
-  while (std::fgets(line, sizeof line, file)) {
+  while (std::getline(text, line)) {
     if (line[0] == 'v') {
-      std::sscanf(line, "v %d %d %d", &lastVertex[0], &lastVertex[1], &lastVertex[2]);
+      std::sscanf(line.c_str(), "v %d %d %d", &lastVertex[0], &lastVertex[1], &lastVertex[2]);
       ++vertices;
     }
     if (line[0] == 'f' && faces++ == 0)
-      std::sscanf(line, "f %d %d %d", &firstFace[0], &firstFace[1], &firstFace[2]);
+      std::sscanf(line.c_str(), "f %d %d %d", &firstFace[0], &firstFace[1], &firstFace[2]);
   }
-  std::fclose(file);
   EXPECT_EQ(vertices, 574);
   EXPECT_EQ(faces, 777);
   for (int k = 0; k < 3; ++k) {
     EXPECT_EQ(firstFace[k], modelLetters.faces[0][k] + 1);
     EXPECT_EQ(lastVertex[k], modelLetters.vertices[573][k]);
   }
-  EXPECT_FALSE(ExportModelsObj("/nonexistent-directory/for-sure"));
 }
 
 TEST(Models, FacesSeenFromOutsideSurviveTheBackFaceTest) {

@@ -39,7 +39,7 @@ TEST(PortOptions, RefusalsNameTheProblem) {
     std::vector<const char*> args;
     const char* mention;
   } cases[] = {
-      {{"--frobnicate"}, "unknown option --frobnicate"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--seed"}, "--seed needs a value"},
       {{"--seed", "12x"}, "--seed needs a whole number"},
       {{"--seed", "99999999999"}, "--seed needs a whole number"},

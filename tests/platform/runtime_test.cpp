@@ -1,5 +1,6 @@
 // Runtime services: the generator's sequences, rounding, reals written as text, strings.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <cmath>
@@ -143,17 +144,23 @@ TEST(Arguments, CountExcludesTheProgramAndOutOfRangeIsEmpty) {
   EXPECT_EQ(View(Argument(0)), "");
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// A real divide fault, made where the sanitizers' checks of C++ division cannot take it first.
+void DivideByZero() {
+  int quotient = 10;
+  const int divisor = 0;
+  asm volatile("cltd\n\tidivl %1" : "+a"(quotient) : "r"(divisor) : "edx", "cc");
+}
+
+// The handler writes its line straight to the standard output (a signal handler may not go
+// through the console's buffer), here made the death test's stderr.
 TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
-#ifdef TAVO_SANITIZED
-  GTEST_SKIP() << "the sanitizers take the division fault first";
-#endif
   EXPECT_EXIT(
       {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         InitRuntime();
-        consoleSink = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); };
-        volatile int zero = 0;
-        volatile int r = 10 / zero;
-        (void)r;
+        DivideByZero();
       },
       ::testing::ExitedWithCode(200), "^Run time error  200 at 0x[0-9A-F]{8}\n$");
 }
+#endif

@@ -121,15 +121,7 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
 TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   test_support::FreshMachine();
   FillPatterns();
-  const std::string path = testing::TempDir() + "song_export_test.wav";
-  std::string error;
-  ASSERT_TRUE(WriteSongWav(path, error)) << error;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<uint8_t> file(44 + 28 * 65536 + 1);
-  file.resize(std::fread(file.data(), 1, file.size(), f));
-  std::fclose(f);
-  std::remove(path.c_str());
+  const std::vector<uint8_t> file = SongWavBytes();
   ASSERT_EQ(file.size(), 44u + 28u * 65536u);
   auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t(file[at + 3]) << 24; };
   auto u16 = [&](size_t at) { return file[at] | file[at + 1] << 8; };
@@ -143,6 +135,4 @@ TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   for (int k = 0; k < 28; ++k)
     for (int i : {0, 32767, 32768, 65535})
       ASSERT_EQ(file[44 + k * 65536 + i], patternBuffers[orderList[k]][i]) << k << " " << i;
-  EXPECT_FALSE(WriteSongWav(testing::TempDir() + "no/such/dir/song.wav", error));
-  EXPECT_NE(error.find("cannot write"), std::string::npos);
 }

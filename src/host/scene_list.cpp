@@ -1,0 +1,22 @@
+// --list-scenes: the show's scenes in order with the show tick and time at which each starts.
+#include "host/scene_list.h"
+
+#include <cstdio>
+
+#include "host/show_link.h"
+
+std::string SceneListText() {
+  std::string text;
+  for (int scene = 1; scene <= ShowSceneCount(); ++scene) {
+    const int32_t cue = ShowSceneCue(scene);
+    char line[96];
+    std::snprintf(line, sizeof line, "  %d  %-16s tick %5d  %d:%02d\n", scene, ShowSceneName(scene),
+                  static_cast<int>(cue), static_cast<int>(cue / 50 / 60), static_cast<int>(cue / 50 % 60));
+    text += line;
+  }
+  const int32_t end = showLengthTicks;
+  char last[64];
+  std::snprintf(last, sizeof last, "     %-16s tick %5d  %d:%02d\n", "(end of show)", static_cast<int>(end),
+                static_cast<int>(end / 50 / 60), static_cast<int>(end / 50 % 60));
+  return text + last;
+}
