@@ -3,7 +3,6 @@
 #include "host/output_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,19 +26,7 @@ size_t Entries(const fs::path& dir) {
   return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
-// A 64 KiB tmpfs under the build directory, where the machine lets us mount one.
-struct SmallDisk {
-  fs::path path = host_test::UniqueScratchPath("small disk");
-  bool mounted = false;
-  explicit SmallDisk(unsigned long flags = 0) {
-    fs::create_directories(path);
-    mounted = mount("tmpfs", path.c_str(), "tmpfs", flags, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (mounted) umount(path.c_str());
-    fs::remove_all(path);
-  }
-};
+using host_test::SmallDisk;
 
 TEST(OutputFile, CommitReplacesTheTargetAndLeavesNoTemporary) {
   host_test::ScratchDirectory scratch("output file");
@@ -158,7 +145,7 @@ TEST(OutputFile, PathChecksLookWithoutOpening) {
 }
 
 TEST(OutputFile, PathChecksRefuseAReadOnlyDisk) {
-  SmallDisk disk(MS_RDONLY);
+  SmallDisk disk("size=64k", MS_RDONLY);
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::string error;
   EXPECT_FALSE(CheckOutputPath((disk.path / "x.png").string(), error));

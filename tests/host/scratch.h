@@ -2,6 +2,7 @@
 // binary), unique to the process and to each use, removed afterwards.
 #pragma once
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -25,6 +26,20 @@ struct ScratchDirectory {
   }
   ~ScratchDirectory() {
     fs::current_path(kept);
+    fs::remove_all(path);
+  }
+};
+// A small tmpfs under the build directory, where the machine lets us mount one (root);
+// tests skip where mounted is false.
+struct SmallDisk {
+  fs::path path = UniqueScratchPath("small disk");
+  bool mounted = false;
+  explicit SmallDisk(const char* size = "size=64k", unsigned long flags = 0) {
+    fs::create_directories(path);
+    mounted = mount("tmpfs", path.c_str(), "tmpfs", flags, size) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) umount(path.c_str());
     fs::remove_all(path);
   }
 };
