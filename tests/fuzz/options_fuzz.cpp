@@ -1,0 +1,114 @@
+// A bounded, deterministic fuzz of the option parser: argument vectors built at random from
+// the option names of the usage text, values near and past every limit, paths of every kind
+// of file, control characters and random bytes. Each parse must end with either options in
+// their documented ranges or one short line of error, create nothing, and give the same
+// answer twice. Usage: options_fuzz [VECTORS [SEED]]; run under the sanitizers in CI.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  const std::string usage = UsageText();
+  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1))
+    names.push_back(usage.substr(at + 3, usage.find_first_of(" \n", at + 3) - at - 3));
+  return names;
+}
+
+const std::vector<std::string> values = {
+    "", "0", "1", "-1", "2", "8", "9", "50", "1000", "1001", "2147483647", "2147483648", "-2147483648",
+    "-2147483649", "99999999999999999999999", "+5", " 5", "5 ", "0x10", "1e3", "12x", "x", "-", "--", "-h",
+    "4:3", "square", "stretch", "1280x960", "16x16", "15x16", "7680x4320", "7682x4320", "1281x960", "x960", "1280x",
+    "5:a.png", "0:a.png", "-1:a.png", ":a.png", "5:", "5", "5:fifo", "5:/dev/null", "5:dir", "5:missing/a.png",
+    "5:file/a.png", "a.mp4", "a.mkv", "a.webm", "a.avi", ".mp4", "fifo.mkv", "dir/a.mp4", "/dev/null.mp4",
+    "missing/a.mp4", "dir", "file", "file/sub", "missing/deeper", "e", "a\nb", "\x1b[2J", "\t", "\xff\xfe",
+    std::string(300, 'a'), std::string(5000, '9'), "5:" + std::string(300, 'p') + ".png",
+};
+
+std::string RandomBytes(std::mt19937& random) {
+  std::string s(random() % 12, ' ');
+  for (char& c : s) c = static_cast<char>(random() % 256);
+  return s;
+}
+
+std::string Argument(std::mt19937& random, const std::vector<std::string>& names) {
+  const std::string& name = names[random() % names.size()];
+  switch (random() % 8) {
+    case 0: return values[random() % values.size()];
+    case 1: return name + "=" + values[random() % values.size()];
+    case 2: return RandomBytes(random);
+    case 3: return name.substr(0, random() % (name.size() + 1));
+    default: return name;
+  }
+}
+
+bool InRange(const PortOptions& o) {
+  bool ok = o.fps >= 0 && o.fps <= 1000 && o.scale >= 0 && o.scale <= 8 && o.stopAt >= -1;
+  ok = ok && o.captureWidth >= 16 && o.captureWidth <= 7680 && o.captureWidth % 2 == 0;
+  ok = ok && o.captureHeight >= 16 && o.captureHeight <= 4320 && o.captureHeight % 2 == 0;
+  for (const ScreenshotRequest& shot : o.screenshots) ok = ok && shot.tick >= 0 && !shot.path.empty();
+  return ok && !o.showArguments.empty() && o.showArguments[0] == "tavo";
+}
+
+bool Same(const PortOptions& a, const PortOptions& b) {
+  return a.headless == b.headless && a.fps == b.fps && a.seed == b.seed && a.capturePath == b.capturePath &&
+         a.exportDirectory == b.exportDirectory && a.screenshots.size() == b.screenshots.size() &&
+         a.showArguments == b.showArguments && a.help == b.help;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long vectors = argc > 1 ? std::atol(argv[1]) : 20000;
+  std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1u);
+  const fs::path work = fs::read_symlink("/proc/self/exe").parent_path() / "test-output" /
+                        ("options fuzz " + std::to_string(getpid()));
+  fs::create_directories(work / "dir");
+  fs::current_path(work);
+  mkfifo("fifo", 0600), mkfifo("fifo.mkv", 0600);
+  std::fclose(std::fopen("file", "w"));
+  const std::vector<std::string> names = OptionNames();
+  long accepted = 0, faults = 0;
+  for (long n = 0; n < vectors; ++n) {
+    std::vector<std::string> args{"tavo"};
+    for (auto k = random() % 7; k > 0; --k) args.push_back(Argument(random, names));
+    std::vector<const char*> argvOf;
+    for (const std::string& a : args) argvOf.push_back(a.c_str());
+    PortOptions first, second;
+    std::string error, again;
+    const bool ok = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), first, error);
+    const bool ok2 = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), second, again);
+    bool good = ok == ok2 && error == again;
+    if (ok) {
+      good = good && error.empty() && InRange(first) && Same(first, second);
+      ++accepted;
+    } else {
+      good = good && !error.empty() && error.size() < 400 && error.find('\n') == std::string::npos;
+    }
+    if (!good && ++faults <= 10) {
+      std::fprintf(stderr, "options_fuzz: vector %ld:", n);
+      for (const std::string& a : args) std::fprintf(stderr, " [%s]", a.c_str());
+      std::fprintf(stderr, " -> %s\n", error.c_str());
+    }
+  }
+  long entries = 0;
+  for (const auto& entry : fs::directory_iterator(work)) (void)entry, ++entries;
+  fs::current_path(work.parent_path());
+  fs::remove_all(work);
+  if (entries != 4) {
+    std::fprintf(stderr, "options_fuzz: parsing made or removed files (%ld entries)\n", entries);
+    ++faults;
+  }
+  std::printf("options_fuzz: %ld vectors, %ld accepted, %ld faults\n", vectors, accepted, faults);
+  return faults == 0 ? 0 : 1;
+}

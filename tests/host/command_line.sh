@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real program's statuses and messages where the command line or an output path is wrong,
+# or its output cannot be written: each case one line on stderr, nothing started (no start-up
+# text) for status 2, no file left behind, and no wait on a FIFO.
+set -uo pipefail
+tavo=$1
+work=$(mktemp -d "$(dirname "$tavo")/command-line-test.XXXXXX")  # under the build directory
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# expect STATUS STDERR-TEXT ARGS...: status, a line naming the problem, for 2 no stdout at all.
+expect() {
+  local status=$1 said=$2
+  shift 2
+  timeout 20 "$tavo" "$@" >out 2>err
+  local got=$?
+  [ "$got" = "$status" ] || fail "tavo $*: status $got, not $status: $(cat err)"
+  grep -qF -- "$said" err || fail "tavo $*: stderr lacks '$said': $(cat err)"
+  if [ "$status" = 2 ]; then
+    [ -s out ] && fail "tavo $*: wrote to stdout before refusing"
+    [ "$(wc -l <err)" = 1 ] || fail "tavo $*: not one line: $(cat err)"
+  fi
+}
+
+mkfifo fifo fifo.mkv
+touch plain
+expect 2 "'fifo': is a FIFO, not a regular file" --headless --screenshot 5:fifo
+expect 2 "'fifo.mkv': is a FIFO, not a regular file" --capture fifo.mkv
+expect 2 "'/dev/full': is a device" --headless --screenshot 5:/dev/full
+expect 2 "'missing/x.png': No such file or directory" --headless --screenshot 5:missing/x.png
+expect 2 "cannot export into 'plain': it exists and is not a directory" --export-assets plain
+expect 2 "cannot export into 'plain/sub': Not a directory" --export-assets plain/sub
+expect 2 "not '1\\n2'" --headless --seed $'1\n2'
+expect 2 "'7777777777" --headless --seed "$(printf '7%.0s' $(seq 10000))"
+expect 2 "not with --capture" --export-assets e --capture x.mkv
+expect 2 "--fullscreen is for the window: not with --headless" --headless --fullscreen
+expect 1 "screenshot at tick 5000 not taken" --headless --seed 1 --stop-at 100 --screenshot 5000:late.png
+[ -e late.png ] && fail "a screenshot never taken left a file"
+[ -n "$(ls -A | grep -v '^\(fifo\|fifo.mkv\|plain\|out\|err\)$')" ] && fail "files left: $(ls -A)"
+
+timeout 20 "$tavo" --headless --seed 1 --stop-at 20 >/dev/full 2>err
+[ $? = 1 ] || fail "output into /dev/full: not status 1"
+grep -qF "cannot write the standard output: No space left on device" err || fail "/dev/full: $(cat err)"
+
+for ask in -h --help; do
+  "$tavo" $ask >out 2>err || fail "tavo $ask: status $?"
+  head -n1 out | grep -q '^tavo: ' || fail "tavo $ask: no one-line description first"
+  [ -s err ] && fail "tavo $ask: wrote to stderr"
+done
+"$tavo" --list-scenes >out || fail "--list-scenes: status $?"
+[ "$(grep -c ' tick ' out)" = 7 ] || fail "--list-scenes: $(cat out)"
+
+[ "$failures" = 0 ] && echo "all command-line cases hold"
+exit $((failures > 0))
