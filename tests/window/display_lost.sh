@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The program against displays that are not there: DISPLAY naming no server gives one line
+# naming that cause (no stray library lines) before rendering instead; an X server that ends
+# while the show plays ends the program at once with one line and status 1, not Xlib's exit.
+set -uo pipefail
+tavo=$1
+work=$(mktemp -d "$(dirname "$tavo")/display-test.XXXXXX")  # under the build directory
+server=
+cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; cat "$work"/err >&2 2>/dev/null; exit 1; }
+cd "$work" || exit 1
+export SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+free=
+for n in $(seq 240 300); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { free=$n; break; }
+done
+[ -n "$free" ] || fail "no free display number"
+if command -v ffmpeg >/dev/null; then
+  DISPLAY=:$free timeout 60 "$tavo" --seed 1 --stop-at 5 >out 2>err || fail "no display: status $?"
+  head -n1 err | grep -qF "tavo: cannot open the X display ':$free'; rendering the show to tavo.mp4 instead" ||
+    fail "no display: the first line does not name the cause"
+  [ "$(grep -vc '^tavo: ' err)" = 0 ] || fail "no display: stray lines"
+fi
+
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>display 2>/dev/null &
+server=$!
+for _ in $(seq 100); do [ -s display ] && break; sleep 0.05; done
+[ -s display ] || fail "Xvfb did not start"
+DISPLAY=:$(head -n1 display) "$tavo" --seed 1 >out 2>err &
+show=$!
+for _ in $(seq 100); do grep -q launching out 2>/dev/null && break; sleep 0.05; done
+sleep 1
+kill "$server"
+wait "$server" 2>/dev/null
+server=
+for _ in $(seq 100); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$show" 2>/dev/null && { kill -9 "$show"; fail "the show went on without its display"; }
+wait "$show"
+status=$?
+[ "$status" = 1 ] || fail "display lost: status $status"
+[ "$(cat err)" = "tavo: lost the connection to the display; the show ends" ] || fail "display lost: $(cat err)"
+echo "display cases hold"
