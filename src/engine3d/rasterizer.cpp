@@ -37,43 +37,77 @@ void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, in
     y = 0;
     points -= skip;
   }
-  if (!xMajor) {
-    for (; points > 0; --points) {
-      if (y > lastRow) return;
-      if (y >= 0) table[y] = static_cast<int16_t>(x);
-      if (d < 0) {
-        d += minor;
-      } else {
-        d += minor - major;
-        x += sx;
-      }
-      ++y;
+  // From here on y >= 0: every row until lastRow is recorded.
+  const int64_t rows = static_cast<int64_t>(lastRow) - y + 1;
+  if (rows <= 0) return;
+  if (!xMajor) {  // one point a row, stepped without a branch
+    const int64_t last = std::min(points, rows);
+    for (int64_t k = 0; k < last; ++k) {
+      table[y + k] = static_cast<int16_t>(x);
+      const int64_t diagonal = d >= 0;
+      d += minor - (diagonal ? major : 0);
+      x += sx * diagonal;
     }
     return;
   }
   // x-major: the points of one row are taken as a whole run; the row keeps its last x.
   // Same points as stepping one at a time: steps along x while d < 0, then one diagonal.
-  // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough.
+  if (minor == 0) {  // one row holds every point
+    table[y] = static_cast<int16_t>(x + sx * (points - 1));
+    return;
+  }
+  // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough. With
+  // e = d + run * minor in [0, minor) after a run, the next run is q or q - 1 steps
+  // (q, r = major / minor, major % minor): one division per edge, none per row.
   const int32_t major32 = static_cast<int32_t>(major), minor32 = static_cast<int32_t>(minor);
-  int32_t d32 = static_cast<int32_t>(d), x32 = static_cast<int32_t>(x);
+  const int32_t q = major32 / minor32, r = major32 % minor32;
+  const int32_t d32 = static_cast<int32_t>(d);
+  int32_t run = d32 >= 0 ? 0 : (minor32 - 1 - d32) / minor32;
+  int32_t e = d32 + minor32 * run;
+  int32_t x32 = static_cast<int32_t>(x);
   int32_t left = static_cast<int32_t>(points);
-  while (left > 0) {
-    if (y > lastRow) return;
-    int32_t run = left - 1;
-    if (d32 >= 0) run = 0;
-    else if (minor32 > 0) run = std::min(run, (minor32 - 1 - d32) / minor32);
+  int16_t* out = table + y;
+  for (int64_t k = 0; k < rows; ++k) {
+    if (run >= left) run = left - 1;  // the last row ends at the edge's end point
     x32 += sx * run;
-    d32 += minor32 * run;
-    left -= run + 1;
-    if (y >= 0) table[y] = static_cast<int16_t>(x32);
-    d32 += minor32 - major32;
+    out[k] = static_cast<int16_t>(x32);
     x32 += sx;
-    ++y;
+    left -= run + 1;
+    if (left <= 0) return;
+    const bool longer = e < r;
+    run = longer ? q : q - 1;
+    e += longer ? minor32 - r : -r;
   }
 }
 
 namespace {
 
+// Spans are short (about 28 pixels): a few overlapping 16-byte stores beat a library call
+// and its string-store start-up. n > 0.
+void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
+  using Block = uint8_t __attribute__((vector_size(16)));
+  if (n >= 16) {
+    Block block;
+    for (int i = 0; i < 16; ++i) block[i] = colour;
+    uint8_t* const end = p + n;
+    for (; p + 16 < end; p += 16) std::memcpy(p, &block, 16);
+    std::memcpy(end - 16, &block, 16);
+    return;
+  }
+  const uint64_t word = 0x0101010101010101ull * colour;
+  if (n >= 8) {
+    std::memcpy(p, &word, 8);
+    std::memcpy(p + n - 8, &word, 8);
+  } else if (n >= 4) {
+    const uint32_t half = static_cast<uint32_t>(word);
+    std::memcpy(p, &half, 4);
+    std::memcpy(p + n - 4, &half, 4);
+  } else {
+    p[0] = colour;
+    p[n - 1] = colour;
+    p[n / 2] = colour;
+  }
+}
 
 // Sorts the corners by row, walks the three edges and calls draw(row, a, b) for every row
 // with a non-empty span a..b-1, already clipped to the frame.
@@ -111,7 +145,7 @@ void ScanTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, in
 void FillSolid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                uint8_t colour) {
   ScanTriangle(x0, y0, x1, y1, x2, y2, [colour](uint8_t* row, int32_t a, int32_t b) {
-    std::memset(row + a, colour, static_cast<size_t>(b - a));
+    FillSpan(row + a, b - a, colour);
   });
 }
 
