@@ -87,8 +87,7 @@ namespace {
 void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
   using Block = uint8_t __attribute__((vector_size(16)));
   if (n >= 16) {
-    Block block;
-    for (int i = 0; i < 16; ++i) block[i] = colour;
+    const Block block = Block{} + colour;
     uint8_t* const end = p + n;
     for (; p + 16 < end; p += 16) std::memcpy(p, &block, 16);
     std::memcpy(end - 16, &block, 16);
