@@ -8,76 +8,85 @@
 
 #include "platform/machine.h"
 
-void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow) {
+namespace {
+
+// One edge, row by row: x is the recorded x of the current row (the last point the walk
+// puts in it). Every row but the edge's last one advances by base or base + 1 steps,
+// the extra step taken while err >= 0; the last row always holds the end point.
+struct EdgeStepper {
+  int32_t x;      // this row's recorded x
+  int32_t err;    // >= 0: the next row takes the extra step
+  int32_t inc;    // added to err every row
+  int32_t dec;    // taken from err with the extra step
+  int32_t step;   // sx * base: x steps every row takes
+  int32_t sx;     // +1 or -1, the direction of x
+  int32_t row;    // the row x belongs to: max(y1, 0)
+  int32_t endRow; // y1 + |y2 - y1|, the row of the end point; below 0: nothing on the table
+};
+
+void AdvanceEdge(EdgeStepper& e) {
+  // Masks, not conditions: the step pattern is irregular and would defeat prediction.
+  const int32_t extra = ~(e.err >> 31);  // all ones when err >= 0
+  e.x += e.step + (e.sx & extra);
+  e.err += e.inc - (e.dec & extra);
+}
+
+EdgeStepper StartEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t dx = x2 > x1 ? x2 - x1 : x1 - x2;
   const int32_t dy = y2 > y1 ? y2 - y1 : y1 - y2;
   const bool xMajor = dx >= dy;
   const int64_t major = xMajor ? dx : dy;
   const int64_t minor = xMajor ? dy : dx;
   const int32_t sx = x1 > x2 ? -1 : 1;
+  EdgeStepper e = {x1, 0, 0, 0, 0, sx, y1, static_cast<int32_t>(y1 + static_cast<int64_t>(dy))};
+  if (e.endRow < 0) return e;
   // Starting at minor - major (not the midpoint) makes the first run the longest.
   int64_t d = minor - major;
   int64_t x = x1;
-  int32_t y = y1;
-  int64_t points = major + 1;
   // Rows above the table are jumped over in one step: after i points the walk has taken
   // floor(i * minor / major) minor-axis steps, with d = minor - major + i * minor - that * major.
-  if (y < 0) {
-    const int64_t rows = -static_cast<int64_t>(y);
+  if (y1 < 0) {
+    const int64_t rows = -static_cast<int64_t>(y1);
     int64_t skip = rows;  // points to pass before reaching row 0
-    if (xMajor) {
-      if (minor == 0) return;
-      skip = (rows * major + minor - 1) / minor;
-    }
-    if (skip > points - 1) return;
+    if (xMajor) skip = (rows * major + minor - 1) / minor;  // minor > 0: the edge reaches row 0
     const int64_t minorSteps = skip * minor / major;
     if (xMajor) x += sx * skip;
     else x += sx * minorSteps;
     d += skip * minor - minorSteps * major;
-    y = 0;
-    points -= skip;
+    e.row = 0;
   }
-  // From here on y >= 0: every row until lastRow is recorded.
-  const int64_t rows = static_cast<int64_t>(lastRow) - y + 1;
-  if (rows <= 0) return;
-  if (!xMajor) {  // one point a row, stepped without a branch
-    const int64_t last = std::min(points, rows);
-    for (int64_t k = 0; k < last; ++k) {
-      table[y + k] = static_cast<int16_t>(x);
-      const int64_t diagonal = d >= 0;
-      d += minor - (diagonal ? major : 0);
-      x += sx * diagonal;
-    }
-    return;
+  // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough.
+  e.x = static_cast<int32_t>(x);
+  if (!xMajor) {  // one point a row: x steps when d >= 0
+    e.err = static_cast<int32_t>(d), e.inc = static_cast<int32_t>(minor);
+    e.dec = static_cast<int32_t>(major);
+    return e;
   }
-  // x-major: the points of one row are taken as a whole run; the row keeps its last x.
-  // Same points as stepping one at a time: steps along x while d < 0, then one diagonal.
-  if (minor == 0) {  // one row holds every point
-    table[y] = static_cast<int16_t>(x + sx * (points - 1));
-    return;
-  }
-  // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough. With
-  // e = d + run * minor in [0, minor) after a run, the next run is q or q - 1 steps
-  // (q, r = major / minor, major % minor): one division per edge, none per row.
+  if (e.row == e.endRow) return e;  // minor may be 0: the end point alone gives the row
+  // x-major: a row steps along x while d < 0, then takes one diagonal. With e = d + run *
+  // minor in [0, minor) after a row's run, the next row's run is q steps while e < r, else
+  // q - 1 (q, r = major / minor, major % minor): one division per edge, none per row.
   const int32_t major32 = static_cast<int32_t>(major), minor32 = static_cast<int32_t>(minor);
-  const int32_t q = major32 / minor32, r = major32 % minor32;
   const int32_t d32 = static_cast<int32_t>(d);
-  int32_t run = d32 >= 0 ? 0 : (minor32 - 1 - d32) / minor32;
-  int32_t e = d32 + minor32 * run;
-  int32_t x32 = static_cast<int32_t>(x);
-  int32_t left = static_cast<int32_t>(points);
-  int16_t* out = table + y;
-  for (int64_t k = 0; k < rows; ++k) {
-    if (run >= left) run = left - 1;  // the last row ends at the edge's end point
-    x32 += sx * run;
-    out[k] = static_cast<int16_t>(x32);
-    x32 += sx;
-    left -= run + 1;
-    if (left <= 0) return;
-    const bool longer = e < r;
-    run = longer ? q : q - 1;
-    e += longer ? minor32 - r : -r;
+  const int32_t run = d32 >= 0 ? 0 : (minor32 - 1 - d32) / minor32;
+  const int32_t q = major32 / minor32, r = major32 % minor32;
+  e.x += sx * run;
+  e.err = r - 1 - (d32 + minor32 * run);
+  e.inc = r, e.dec = minor32, e.step = sx * q;
+  return e;
+}
+
+}  // namespace
+
+void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow) {
+  EdgeStepper e = StartEdge(x1, y1, x2, y2);
+  if (e.endRow < 0) return;
+  const int32_t stop = e.endRow - 1 < lastRow ? e.endRow - 1 : lastRow;
+  for (int32_t y = e.row; y <= stop; ++y) {
+    table[y] = static_cast<int16_t>(e.x);
+    AdvanceEdge(e);
   }
+  if (e.endRow <= lastRow) table[e.endRow] = static_cast<int16_t>(x2);
 }
 
 namespace {
@@ -108,6 +117,22 @@ void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
   }
 }
 
+// Rows first..last of a triangle between two edges, both already at row first.
+template <typename Draw>
+void ScanRows(int32_t first, int32_t last, EdgeStepper& longEdge, EdgeStepper& shortEdge,
+              Draw& draw) {
+  for (int32_t y = first; y <= last; ++y) {
+    // Rows hold 16-bit x, as an edge table does.
+    int32_t a = static_cast<int16_t>(longEdge.x), b = static_cast<int16_t>(shortEdge.x);
+    AdvanceEdge(longEdge);
+    AdvanceEdge(shortEdge);
+    if (a > b) std::swap(a, b);
+    if (a < 0) a = 0;
+    if (b > screenWidth - 1) b = screenWidth - 1;  // exclusive end: column 639 never drawn
+    if (b > a) draw(frameBuffer + y * screenWidth, a, b);
+  }
+}
+
 // Sorts the corners by row, walks the three edges and calls draw(row, a, b) for every row
 // with a non-empty span a..b-1, already clipped to the frame.
 template <typename Draw>
@@ -123,20 +148,20 @@ void ScanTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, in
       std::swap(y1, y2);
     }
   }
-  EdgeTable shortEdge, longEdge;
-  WalkEdge(x0, y0, x1, y1, shortEdge, screenHeight);
-  WalkEdge(x1, y1, x2, y2, shortEdge, screenHeight);  // rewrites row y1
-  WalkEdge(x0, y0, x2, y2, longEdge, screenHeight);
   const int32_t top = y0 > 0 ? y0 : 0;
   const int32_t bottom = y2 < screenHeight - 1 ? y2 : screenHeight - 1;
   if (bottom - top <= 0) return;  // a single remaining row draws nothing
-  for (int32_t y = top; y <= bottom; ++y) {
-    int32_t a = longEdge[y], b = shortEdge[y];
-    if (a > b) std::swap(a, b);
-    if (a < 0) a = 0;
-    if (b > screenWidth - 1) b = screenWidth - 1;  // exclusive end: column 639 never drawn
-    if (b > a) draw(frameBuffer + y * screenWidth, a, b);
+  // Both edges end at corner 2, so its row is empty and never drawn.
+  const int32_t last = bottom < y2 ? bottom : y2 - 1;
+  EdgeStepper longEdge = StartEdge(x0, y0, x2, y2);
+  // The upper short edge owns the rows above corner 1, the lower one the rest.
+  const int32_t split = y1 < last + 1 ? y1 : last + 1;
+  if (top < split) {
+    EdgeStepper upper = StartEdge(x0, y0, x1, y1);
+    ScanRows(top, split - 1, longEdge, upper, draw);
   }
+  EdgeStepper lower = StartEdge(x1, y1, x2, y2);
+  ScanRows(split > top ? split : top, last, longEdge, lower, draw);
 }
 
 }  // namespace
