@@ -16,19 +16,19 @@ namespace {
 struct EdgeStepper {
   int32_t x;      // this row's recorded x
   int32_t err;    // >= 0: the next row takes the extra step
-  int32_t inc;    // added to err every row
-  int32_t dec;    // taken from err with the extra step
-  int32_t step;   // sx * base: x steps every row takes
-  int32_t sx;     // +1 or -1, the direction of x
+  int32_t incExtra;   // added to err by a row with the extra step
+  int32_t dec;        // err of a row without it is higher by this
+  int32_t stepExtra;  // sx * (base + 1): x steps of a row with the extra step
+  int32_t sx;         // +1 or -1, the direction of x
   int32_t row;    // the row x belongs to: max(y1, 0)
   int32_t endRow; // y1 + |y2 - y1|, the row of the end point; below 0: nothing on the table
 };
 
 void AdvanceEdge(EdgeStepper& e) {
   // Masks, not conditions: the step pattern is irregular and would defeat prediction.
-  const int32_t extra = ~(e.err >> 31);  // all ones when err >= 0
-  e.x += e.step + (e.sx & extra);
-  e.err += e.inc - (e.dec & extra);
+  const int32_t plain = e.err >> 31;  // all ones when err < 0: no extra step
+  e.x += e.stepExtra - (e.sx & plain);
+  e.err = (e.err + e.incExtra) + (e.dec & plain);
 }
 
 EdgeStepper StartEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
@@ -58,8 +58,8 @@ EdgeStepper StartEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // From here d lies in [minor - major, minor), so 32-bit arithmetic is enough.
   e.x = static_cast<int32_t>(x);
   if (!xMajor) {  // one point a row: x steps when d >= 0
-    e.err = static_cast<int32_t>(d), e.inc = static_cast<int32_t>(minor);
-    e.dec = static_cast<int32_t>(major);
+    e.err = static_cast<int32_t>(d), e.dec = static_cast<int32_t>(major);
+    e.incExtra = static_cast<int32_t>(minor - major), e.stepExtra = sx;
     return e;
   }
   if (e.row == e.endRow) return e;  // minor may be 0: the end point alone gives the row
@@ -72,7 +72,7 @@ EdgeStepper StartEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t q = major32 / minor32, r = major32 % minor32;
   e.x += sx * run;
   e.err = r - 1 - (d32 + minor32 * run);
-  e.inc = r, e.dec = minor32, e.step = sx * q;
+  e.incExtra = r - minor32, e.dec = minor32, e.stepExtra = sx * (q + 1);
   return e;
 }
 
