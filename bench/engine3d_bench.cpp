@@ -88,7 +88,7 @@ void BM_FillSolid(benchmark::State& state) {
   benchmark::DoNotOptimize(frameBuffer[0]);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FillSolid)->Arg(8)->Arg(64)->Arg(300);
+BENCHMARK(BM_FillSolid)->Arg(8)->Arg(24)->Arg(40)->Arg(64)->Arg(300);
 
 void BM_FillAdd(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));

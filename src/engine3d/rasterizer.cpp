@@ -68,8 +68,10 @@ EdgeStepper StartEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // q - 1 (q, r = major / minor, major % minor): one division per edge, none per row.
   const int32_t major32 = static_cast<int32_t>(major), minor32 = static_cast<int32_t>(minor);
   const int32_t d32 = static_cast<int32_t>(d);
-  const int32_t run = d32 >= 0 ? 0 : (minor32 - 1 - d32) / minor32;
   const int32_t q = major32 / minor32, r = major32 % minor32;
+  // Unskipped, d = minor - major and the first run is (major - 1) / minor.
+  int32_t run = q - (r == 0 ? 1 : 0);
+  if (y1 < 0) run = d32 >= 0 ? 0 : (minor32 - 1 - d32) / minor32;
   e.x += sx * run;
   e.err = r - 1 - (d32 + minor32 * run);
   e.incExtra = r - minor32, e.dec = minor32, e.stepExtra = sx * (q + 1);
@@ -97,9 +99,10 @@ void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
   using Block = uint8_t __attribute__((vector_size(16)));
   if (n >= 16) {
     const Block block = Block{} + colour;
-    uint8_t* const end = p + n;
-    for (; p + 16 < end; p += 16) std::memcpy(p, &block, 16);
-    std::memcpy(end - 16, &block, 16);
+    uint8_t* const end = p + n - 16;
+    std::memcpy(p, &block, 16);
+    std::memcpy(end, &block, 16);
+    for (p += 16; p < end; p += 16) std::memcpy(p, &block, 16);
     return;
   }
   const uint64_t word = 0x0101010101010101ull * colour;
@@ -138,16 +141,16 @@ void ScanRows(int32_t first, int32_t last, EdgeStepper& longEdge, EdgeStepper& s
 template <typename Draw>
 void ScanTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   Draw draw) {
-  for (int pass = 0; pass < 2; ++pass) {
-    if (y0 > y1) {
-      std::swap(x0, x1);
-      std::swap(y0, y1);
-    }
-    if (y1 > y2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-  }
+  // Corners by row, equal rows in their given order (as two bubble passes leave them):
+  // row and corner number in one key, ordered without branches.
+  const int32_t xs[3] = {x0, x1, x2};
+  const int64_t k0 = static_cast<int64_t>(y0) * 4, k1 = static_cast<int64_t>(y1) * 4 + 1;
+  const int64_t k2 = static_cast<int64_t>(y2) * 4 + 2;
+  const int64_t lo = std::min(k0, std::min(k1, k2)), hi = std::max(k0, std::max(k1, k2));
+  const int64_t mid = k0 ^ k1 ^ k2 ^ lo ^ hi;
+  x0 = xs[lo & 3], x1 = xs[mid & 3], x2 = xs[hi & 3];
+  y0 = static_cast<int32_t>(lo >> 2), y1 = static_cast<int32_t>(mid >> 2);
+  y2 = static_cast<int32_t>(hi >> 2);
   const int32_t top = y0 > 0 ? y0 : 0;
   const int32_t bottom = y2 < screenHeight - 1 ? y2 : screenHeight - 1;
   if (bottom - top <= 0) return;  // a single remaining row draws nothing
