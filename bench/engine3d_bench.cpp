@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
@@ -109,5 +110,26 @@ void BM_SortDepthList(benchmark::State& state) {
   benchmark::DoNotOptimize(depthList[0]);
 }
 BENCHMARK(BM_SortDepthList)->Unit(benchmark::kMicrosecond);
+
+// A frame's list as the renderers make it: squared distances of face centres, all distinct,
+// over a few octaves (range 0: one scene-2 frame's size; the argument is the entry count).
+void BM_SortDistinctKeys(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<DepthEntry> input(static_cast<size_t>(n));
+  uint32_t seed = 5;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const double d = 200 + (seed >> 8) % 30000 + (seed & 255) / 256.0;
+    input[static_cast<size_t>(i)] = {static_cast<uint8_t>(i % 3), i, d * d};
+  }
+  for (auto _ : state) {
+    std::memcpy(depthList, input.data(), input.size() * sizeof(DepthEntry));
+    depthCount = static_cast<uint16_t>(n);
+    SortDepthList();
+  }
+  benchmark::DoNotOptimize(depthList[0]);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortDistinctKeys)->Arg(620)->Arg(2400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
