@@ -91,6 +91,49 @@ void BM_FillSolid(benchmark::State& state) {
 }
 BENCHMARK(BM_FillSolid)->Arg(8)->Arg(24)->Arg(40)->Arg(64)->Arg(300);
 
+void BM_FillGlass(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) FillGlass(100, 10, 100 + size, 10 + size / 3, 100 + size / 4, 10 + size, 40);
+  benchmark::DoNotOptimize(frameBuffer[0]);
+}
+BENCHMARK(BM_FillGlass)->Arg(8)->Arg(64)->Arg(300);
+
+// Edges of every slope and length, some starting above the table (range: edge count).
+void BM_WalkEdge(benchmark::State& state) {
+  struct Edge {
+    int32_t x1, y1, x2, y2;
+  };
+  std::vector<Edge> edges;
+  uint32_t seed = 3;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % range);
+  };
+  for (int i = 0; i < 256; ++i) {
+    const int32_t y1 = next(460) - 60;
+    edges.push_back({next(900) - 130, y1, next(900) - 130, y1 + next(120)});
+  }
+  EdgeTable table;
+  for (auto _ : state) {
+    for (const Edge& e : edges) WalkEdge(e.x1, e.y1, e.x2, e.y2, table, screenHeight);
+    benchmark::DoNotOptimize(table[200]);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(edges.size()));
+}
+BENCHMARK(BM_WalkEdge);
+
+// Light spots near the middle and across the frame's edges.
+void BM_StampFlare(benchmark::State& state) {
+  BuildFlareSprite();
+  int i = 0;
+  for (auto _ : state) {
+    i = (i + 1) & 63;
+    StampFlare(i * 11 - 20, (i * 7) % 420 - 10, 0x03000000 + i);
+  }
+  benchmark::DoNotOptimize(frameBuffer[64000]);
+}
+BENCHMARK(BM_StampFlare);
+
 void BM_FillAdd(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
   for (auto _ : state) FillAdd(100, 10, 100 + size, 10 + size / 3, 100 + size / 4, 10 + size, 40);
