@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------
 // Mesh data and object model
@@ -182,6 +183,11 @@ void AdvanceCamera();  // once per presented frame, reads sceneClock
 // ---------------------------------------------------------------------------------------
 // Inspection
 
-// A built-in model (modelStones, modelLetters, modelBowl, modelFigure) as Wavefront OBJ text:
-// stored coordinates, faces in stored order and winding.
-std::string ModelObjText(const ModelData& model, const char* name);
+// The four built-in models as Wavefront OBJ files (stones, letters, bowl, figure, each .obj
+// with its .mtl), as names and contents: Y up, right-handed, counter-clockwise fronts, faces in
+// stored order, coloured from their scenes' palettes.
+struct ModelFile {
+  std::string name;  // "stones.obj", "stones.mtl", ...
+  std::string text;
+};
+std::vector<ModelFile> ModelObjFiles();

@@ -60,18 +60,19 @@ bool AddFile(OutputFileSet& files, const std::string& path, const void* data, si
   return false;
 }
 
-bool AddFiles(const std::string& dir, OutputFileSet& files, std::string& error) {
+// Every exported file into files, committed together; names gets each file's name.
+bool AddFiles(const std::string& dir, OutputFileSet& files, std::vector<std::string>& names, std::string& error) {
+  const auto add = [&](const std::string& name, const void* data, size_t size) {
+    names.push_back(name);
+    return AddFile(files, dir + "/" + name, data, size, error);
+  };
   const std::vector<uint8_t> wav = SongWavBytes(), module = SongModuleBytes();
-  if (!AddFile(files, dir + "/song.wav", wav.data(), wav.size(), error) ||
-      !AddFile(files, dir + "/song.mod", module.data(), module.size(), error) ||
+  if (!add("song.wav", wav.data(), wav.size()) || !add("song.mod", module.data(), module.size()) ||
       !ExportEffects2dAssets(dir, files, error))
     return false;
-  const struct { const ModelData& model; const char* name; } models[] = {
-      {modelStones, "stones"}, {modelLetters, "letters"}, {modelBowl, "bowl"}, {modelFigure, "figure"}};
-  for (const auto& m : models) {
-    const std::string text = ModelObjText(m.model, m.name);
-    if (!AddFile(files, dir + "/" + m.name + ".obj", text.data(), text.size(), error)) return false;
-  }
+  for (const char* sheet : {"font.png", "greetings.png", "picture.png", "picture-background.png"}) names.push_back(sheet);
+  for (const ModelFile& model : ModelObjFiles())
+    if (!add(model.name, model.text.data(), model.text.size())) return false;
   return files.Commit(error);
 }
 
@@ -89,15 +90,14 @@ int WriteAssets(const PortOptions& options) {
   std::string error;
   std::vector<std::string> created;
   OutputFileSet files;
-  if (!MakeDirectories(dir, created, error) || !AddFiles(dir, files, error)) {
+  std::vector<std::string> names;
+  if (!MakeDirectories(dir, created, error) || !AddFiles(dir, files, names, error)) {
     files.Discard();
     for (auto d = created.rbegin(); d != created.rend(); ++d) rmdir(d->c_str());
     std::fprintf(stderr, "tavo: %s; nothing exported\n", error.c_str());
     return 1;
   }
-  for (const char* name : {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png", "picture-background.png",
-                           "stones.obj", "letters.obj", "bowl.obj", "figure.obj"})
-    std::printf("wrote %s/%s\n", dir.c_str(), name);
+  for (const std::string& name : names) std::printf("wrote %s/%s\n", dir.c_str(), name.c_str());
   return 0;
 }
 }  // namespace

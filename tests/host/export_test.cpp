@@ -14,17 +14,23 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const exported[] = {"song.wav", "song.mod", "font.png", "greetings.png", "picture.png",
-                                "picture-background.png", "stones.obj", "letters.obj", "bowl.obj", "figure.obj"};
+                                "picture-background.png", "stones.obj", "stones.mtl", "letters.obj", "letters.mtl",
+                                "bowl.obj", "bowl.mtl", "figure.obj", "figure.mtl"};
 
 TEST(ExportAssets, WritesTheSongAndTheContentSheetsWithoutStartingTheShow) {
   const auto dir = host_test::UniqueScratchPath("tavo export test") / "nested";
   test_support::FreshMachine();
   PortOptions options;
   options.exportDirectory = dir.string();
-  ASSERT_EQ(ExportAssets(options), 0);
+  testing::internal::CaptureStdout();
+  const int status = ExportAssets(options);
+  const std::string listed = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(fs::file_size(dir / "song.wav"), 44u + 28u * 65536u);
   for (const char* name : exported) EXPECT_TRUE(fs::exists(dir / name)) << name;
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 10);  // no temporaries
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), std::size(exported));  // no temporaries
+  for (const char* name : exported)
+    EXPECT_NE(listed.find("wrote " + dir.string() + "/" + name + "\n"), std::string::npos) << name << listed;
   EXPECT_EQ(showPhase, 0);  // the show never started
   EXPECT_NE(test_support::CapturedText().find("loading audio.." + std::string(17, '.') + "done."), std::string::npos);
   fs::remove_all(dir.parent_path());
