@@ -116,7 +116,10 @@ const OptionEntry optionTable[] = {
      [](const std::string&, PortOptions& o, std::string&) { return o.benchmark = o.headless = true; }},
     {"--seed", "N", "seed the random generator with N instead of the time of day", ParseSeed},
     {"--fps", "N", "frame slots per second (default 50; 0 = no frame pacing)",
-     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number"); }},
+     [](const std::string& v, PortOptions& o, std::string& e) {
+       o.fpsGiven = true;
+       return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number");
+     }},
     {"--stop-at", "TICK", "hold Esc from show tick TICK on",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, maxTick, o.stopAt, e, "--stop-at", "a show tick"); }},
     {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
@@ -152,7 +155,7 @@ bool CheckCombinations(const PortOptions& o, std::string& error) {
   const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
                        : o.integerScaling ? "--integer-scaling" : nullptr;
   const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.benchmark ? "--benchmark"
-                    : o.headless ? "--headless" : o.stopAt >= 0 ? "--stop-at" : nullptr;
+                    : o.headless ? "--headless" : o.stopAt >= 0 ? "--stop-at" : o.fpsGiven ? "--fps" : nullptr;
   if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
     error = std::string("--export-assets writes files without playing the show: not with ") +
             (run ? run : window ? window : "--aspect");
@@ -197,7 +200,7 @@ bool ApplyOption(int argc, const char* const* argv, int& i, PortOptions& options
 
 std::string UsageText() {
   std::string text =
-      "tavo: a real-time show of software 3D, plasma and a tracker song, in a window, headless or to a video\n"
+      "tavo: plays a 3\u00bd-minute real-time show of software 3D, plasma and a tracker song\n"
       "usage: tavo [options] [show argument]\n"
       "  show argument        -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n";
   for (const OptionEntry& entry : optionTable) {
@@ -209,9 +212,10 @@ std::string UsageText() {
   return text +
          "A tick is 1/50 s of show time; the show is 10788 ticks (3:35).\n"
          "Not combined (refused): --export-assets with what plays the show (--capture, --screenshot,\n"
-         "    --headless, --benchmark, --stop-at) or shapes the picture; the window's --fullscreen,\n"
-         "    --scale and --integer-scaling with --headless, --benchmark or --capture; --aspect with\n"
-         "    --headless alone; --capture with --benchmark or --fps 0; --capture-size without --capture.\n"
+         "    --headless, --benchmark, --stop-at, --fps) or shapes the picture; the window's\n"
+         "    --fullscreen, --scale and --integer-scaling with --headless, --benchmark or --capture;\n"
+         "    --aspect with --headless alone; --capture with --benchmark or --fps 0; --capture-size\n"
+         "    without --capture.\n"
          "With no display to open a window on, tavo says so and renders the show to a video file with\n"
          "    ffmpeg instead (refused with window options); --headless or --capture FILE choose yourself.\n"
          "Exit status: 0 done; 1 the run failed (a file not written, a screenshot tick never reached,\n"

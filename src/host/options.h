@@ -23,6 +23,7 @@ struct PortOptions {
   bool version = false;
   bool listScenes = false;    // --list-scenes: the scenes and their start, then exit
   int fps = 50;              // frame slots a second; 0 presents without waiting
+  bool fpsGiven = false;     // --fps was on the command line
   int scale = 0;             // window scale; 0 = 1280x960
   PictureAspect aspect = PictureAspect::fourByThree;
   bool integerScaling = false;  // whole multiples of the source pixels only (window)

@@ -101,6 +101,7 @@ TEST(PortOptions, ConflictingOptionsAreRefused) {
       {{"--export-assets", "e", "--headless"}, "not with --headless"},
       {{"--export-assets", "e", "--benchmark"}, "not with --benchmark"},
       {{"--export-assets", "e", "--stop-at", "5"}, "not with --stop-at"},
+      {{"--export-assets", "e", "--fps", "50"}, "not with --fps"},
       {{"--export-assets", "e", "--scale", "2"}, "not with --scale"},
       {{"--export-assets", "e", "--aspect", "square"}, "not with --aspect"},
       {{"--headless", "--fullscreen"}, "--fullscreen is for the window: not with --headless"},
@@ -145,7 +146,7 @@ TEST(PortOptions, DashHAsksForHelpAndTheUsageSaysWhatTheProgramIs) {
   for (const char* said : {"1/50 s", "Exit status: 0", "2 a bad command line", "With no display", "-h"})
     EXPECT_NE(usage.find(said), std::string::npos) << said;
   for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1)
-    EXPECT_LE(end - at, 104u) << usage.substr(at, end - at);
+    EXPECT_LE(end - at, 100u) << usage.substr(at, end - at);
 }
 
 TEST(SceneList, TheSixScenesWithTheirStartTicksAndTimes) {
