@@ -35,6 +35,7 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
   std::fprintf(stderr, "tavo: %s; rendering the show to tavo.mp4 instead\n", reason.c_str());
   return RunCapture(options);
 }
+
 int consoleWriteError = 0;  // errno of the show's first failed console write; 0 = none
 
 // The show's console text to stdout, as the default sink, remembering why a write failed.
