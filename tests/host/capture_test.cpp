@@ -128,6 +128,7 @@ TEST(Capture, MkvKeepsTheCardsSamplesExactly) {
 
 TEST(Capture, CtrlCEndsTheShowAndKeepsAPlayableFileOfWhatWasRendered) {
   ScratchDirectory dir("tavo capture interrupted");
+  test_support::FreshMachine();  // the clock a test before left must not set off the interrupt
   std::thread interrupt([] {  // a second into the show
     while (showClock.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(getpid(), SIGINT);

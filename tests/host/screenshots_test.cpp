@@ -24,7 +24,14 @@ std::array<long, 3> PhysicalPixels(const fs::path& png) {
   return {-1, -1, -1};
 }
 
-TEST(Screenshots, TheScreenAsAnIndexedPngShownAtFourByThree) {
+// Each case runs part of a show; the machine is left fresh for whatever test runs next (some
+// wait for the show clock to reach a tick).
+class Screenshots : public testing::Test {
+ protected:
+  void TearDown() override { test_support::FreshMachine(); }
+};
+
+TEST_F(Screenshots, TheScreenAsAnIndexedPngShownAtFourByThree) {
   const host_test::ScratchDirectory scratch("screenshots");
   ASSERT_EQ(test_support::RunShow({"--seed", "1", "--stop-at", "60", "--screenshot", "50:a.png"}), 0);
   std::vector<uint8_t> pixels, rgb;
@@ -36,7 +43,7 @@ TEST(Screenshots, TheScreenAsAnIndexedPngShownAtFourByThree) {
   EXPECT_EQ(PhysicalPixels("a.png"), (std::array<long, 3>{6, 5, 0}));
 }
 
-TEST(Screenshots, ATickTheRunNeverReachesFailsTheRunAndSaysSo) {
+TEST_F(Screenshots, ATickTheRunNeverReachesFailsTheRunAndSaysSo) {
   const host_test::ScratchDirectory scratch("screenshots");
   testing::internal::CaptureStderr();
   const int status = test_support::RunShow({"--seed", "1", "--stop-at", "40", "--screenshot", "20:early.png",
@@ -50,7 +57,7 @@ TEST(Screenshots, ATickTheRunNeverReachesFailsTheRunAndSaysSo) {
   EXPECT_EQ(said.find("early.png"), std::string::npos) << said;
 }
 
-TEST(Screenshots, AWriteFailureFailsTheRunAndLeavesNoFile) {
+TEST_F(Screenshots, AWriteFailureFailsTheRunAndLeavesNoFile) {
   host_test::SmallDisk disk;
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
   {
