@@ -2,13 +2,16 @@
 // the option names of the usage text, values near and past every limit, paths of every kind
 // of file, control characters and random bytes. Each parse must end with either options in
 // their documented ranges or one short line of error, create nothing, and give the same
-// answer twice. Usage: options_fuzz [VECTORS [SEED]]; run under the sanitizers in CI.
+// answer twice. Built as options_fuzz, a deterministic driver, and with clang as
+// options_libfuzzer, libFuzzer's; CI runs both under the sanitizers.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,49 +69,106 @@ bool Same(const PortOptions& a, const PortOptions& b) {
          a.exportDirectory == b.exportDirectory && a.screenshots.size() == b.screenshots.size() &&
          a.showArguments == b.showArguments && a.help == b.help;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  const long vectors = argc > 1 ? std::atol(argv[1]) : 20000;
-  std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1u);
+// Where the vectors' paths point: a directory, a file, two FIFOs; current while fuzzing.
+fs::path MakeFixtures() {
   const fs::path work = fs::read_symlink("/proc/self/exe").parent_path() / "test-output" /
                         ("options fuzz " + std::to_string(getpid()));
   fs::create_directories(work / "dir");
   fs::current_path(work);
   mkfifo("fifo", 0600), mkfifo("fifo.mkv", 0600);
   std::fclose(std::fopen("file", "w"));
+  return work;
+}
+
+size_t Entries(const fs::path& dir) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+// One vector parsed twice; false (with the reason) where an answer breaks a rule.
+bool Holds(const std::vector<std::string>& args, bool& accepted, std::string& why) {
+  std::vector<const char*> argvOf;
+  for (const std::string& a : args) argvOf.push_back(a.c_str());
+  PortOptions first, second;
+  std::string error, again;
+  accepted = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), first, error);
+  const bool twice = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), second, again);
+  why = error;
+  if (accepted != twice || error != again) return false;
+  if (accepted) return error.empty() && InRange(first) && Same(first, second);
+  return !error.empty() && error.size() < 400 && error.find('\n') == std::string::npos;
+}
+
+void Report(const char* what, const std::vector<std::string>& args, const std::string& why) {
+  std::fprintf(stderr, "options_fuzz: %s:", what);
+  for (const std::string& a : args) std::fprintf(stderr, " [%s]", a.c_str());
+  std::fprintf(stderr, " -> %s\n", why.c_str());
+}
+
+// A vector as a file: its arguments after the program name, each ended by a NUL byte.
+void WriteCorpusEntry(const fs::path& dir, long n, const std::vector<std::string>& args) {
+  std::string bytes;
+  for (size_t k = 1; k < args.size(); ++k) bytes += args[k] + '\0';
+  const fs::path entry = dir / std::to_string(n);
+  if (std::FILE* f = std::fopen(entry.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+}
+}  // namespace
+
+#ifdef TAVO_LIBFUZZER
+// libFuzzer's entry: the input's NUL-separated pieces are the arguments.
+fs::path fuzzWork;  // the fixtures, removed when libFuzzer exits
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (fuzzWork.empty()) {
+    fuzzWork = MakeFixtures();
+    std::atexit([] { fs::remove_all(fuzzWork); });
+  }
+  const fs::path& work = fuzzWork;
+  std::vector<std::string> args{"tavo"};
+  std::string piece;
+  for (size_t i = 0; i < size && args.size() < 64; ++i) {
+    if (data[i] != 0) piece += static_cast<char>(data[i]);
+    else args.push_back(piece), piece.clear();
+  }
+  if (!piece.empty()) args.push_back(piece);
+  bool accepted = false;
+  std::string why;
+  if (!Holds(args, accepted, why)) Report("rule broken", args, why), std::abort();
+  if (Entries(work) != 4) Report("files made or removed", args, why), std::abort();
+  return 0;
+}
+#else
+// options_fuzz [VECTORS [SEED [CORPUS-DIR]]]: with a directory, the vectors are also written
+// there as a starting corpus for libFuzzer.
+int main(int argc, char** argv) {
+  const long vectors = argc > 1 ? std::atol(argv[1]) : 20000;
+  std::mt19937 random(argc > 2 ? static_cast<unsigned>(std::atol(argv[2])) : 1u);
+  const fs::path corpus = argc > 3 ? fs::absolute(argv[3]) : fs::path();
+  if (!corpus.empty()) fs::create_directories(corpus);
+  const fs::path work = MakeFixtures();
   const std::vector<std::string> names = OptionNames();
   long accepted = 0, faults = 0;
   for (long n = 0; n < vectors; ++n) {
     std::vector<std::string> args{"tavo"};
     for (auto k = random() % 7; k > 0; --k) args.push_back(Argument(random, names));
-    std::vector<const char*> argvOf;
-    for (const std::string& a : args) argvOf.push_back(a.c_str());
-    PortOptions first, second;
-    std::string error, again;
-    const bool ok = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), first, error);
-    const bool ok2 = ParsePortOptions(static_cast<int>(argvOf.size()), argvOf.data(), second, again);
-    bool good = ok == ok2 && error == again;
-    if (ok) {
-      good = good && error.empty() && InRange(first) && Same(first, second);
-      ++accepted;
-    } else {
-      good = good && !error.empty() && error.size() < 400 && error.find('\n') == std::string::npos;
-    }
-    if (!good && ++faults <= 10) {
-      std::fprintf(stderr, "options_fuzz: vector %ld:", n);
-      for (const std::string& a : args) std::fprintf(stderr, " [%s]", a.c_str());
-      std::fprintf(stderr, " -> %s\n", error.c_str());
-    }
+    if (!corpus.empty()) WriteCorpusEntry(corpus, n, args);
+    bool ok = false;
+    std::string why;
+    if (!Holds(args, ok, why) && ++faults <= 10) Report(("vector " + std::to_string(n)).c_str(), args, why);
+    accepted += ok;
   }
-  long entries = 0;
-  for (const auto& entry : fs::directory_iterator(work)) (void)entry, ++entries;
+  const size_t entries = Entries(work);
   fs::current_path(work.parent_path());
   fs::remove_all(work);
   if (entries != 4) {
-    std::fprintf(stderr, "options_fuzz: parsing made or removed files (%ld entries)\n", entries);
+    std::fprintf(stderr, "options_fuzz: parsing made or removed files (%zu entries)\n", entries);
     ++faults;
   }
   std::printf("options_fuzz: %ld vectors, %ld accepted, %ld faults\n", vectors, accepted, faults);
   return faults == 0 ? 0 : 1;
 }
+#endif
+
