@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/message_text.h"
 #include "host/options.h"
 
 namespace {
@@ -101,8 +102,8 @@ bool Holds(const std::vector<std::string>& args, bool& accepted, std::string& wh
 
 void Report(const char* what, const std::vector<std::string>& args, const std::string& why) {
   std::fprintf(stderr, "options_fuzz: %s:", what);
-  for (const std::string& a : args) std::fprintf(stderr, " [%s]", a.c_str());
-  std::fprintf(stderr, " -> %s\n", why.c_str());
+  for (const std::string& a : args) std::fprintf(stderr, " %s", Quoted(a, 80).c_str());
+  std::fprintf(stderr, " -> %s\n", Quoted(why, 200).c_str());
 }
 
 // A vector as a file: its arguments after the program name, each ended by a NUL byte.
