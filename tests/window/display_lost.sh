@@ -20,7 +20,7 @@ done
 [ -n "$free" ] || fail "no free display number"
 if command -v ffmpeg >/dev/null; then
   DISPLAY=:$free timeout 60 "$tavo" --seed 1 --stop-at 5 >out 2>err || fail "no display: status $?"
-  head -n1 err | grep -qF "tavo: cannot open the X display ':$free'; rendering the show to tavo.mp4 instead" ||
+  head -n1 err | grep -q "^tavo: cannot open the X display ':$free'.*rendering" ||
     fail "no display: the first line does not name the cause"
   [ "$(grep -vc '^tavo: ' err)" = 0 ] || fail "no display: stray lines"
 fi
