@@ -5,6 +5,10 @@
 
 #include <string>
 
-// Starts SDL's video and events; false with the cause in noDisplay ("cannot open the X
-// display ':9'", "no display (...)") where there is nothing to show a window on.
-bool OpenSdlDisplay(std::string& noDisplay);
+// Before SDL_Init: where only DISPLAY is set (and SDL_VIDEODRIVER is not), X11 alone.
+void PreferTheNamedDisplay();
+// After a failed SDL_Init: the cause, e.g. "cannot open the X display ':9'".
+std::string NoDisplayCause();
+// After SDL_Init: where SDL's X11 driver loaded libX11, a lost connection says so in one line
+// and ends the program at once (status 1); elsewhere nothing.
+void HandleLostDisplay();

@@ -14,9 +14,9 @@
 
 #include "host/frame_scaler.h"
 #include "host/real_time.h"
-#include "host/sdl_display.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio.h"
+#include "host/sdl_display.h"
 #include "platform/machine.h"
 
 namespace {
@@ -51,6 +51,31 @@ uint8_t ScanCodeOf(SDL_Scancode key) {
   return 0;
 }
 
+bool Unset(const char* name) {
+  const char* v = std::getenv(name);
+  return !v || !*v;
+}
+
+// Where no display exists there is nothing to open; says why in noDisplay.
+bool DisplayAvailable(std::string& noDisplay) {
+  if (Unset("DISPLAY") && Unset("WAYLAND_DISPLAY")) {
+    noDisplay = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C is ours: it ends the show properly
+  PreferTheNamedDisplay();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    noDisplay = NoDisplayCause();
+    return false;
+  }
+  HandleLostDisplay();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+    noDisplay = "no display (SDL's video driver is '" + std::string(driver ? driver : "none") + "')";
+    return false;
+  }
+  return true;
+}
 }  // namespace
 
 bool WindowSink::Fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
@@ -122,7 +147,7 @@ void WindowSink::Draw() {
 bool WindowSink::OpenSdl(const PortOptions& options, std::string& error, std::string& noDisplay) {
   aspect_ = options.aspect, integerScaling_ = options.integerScaling;
   sdlOn_ = true;
-  if (!OpenSdlDisplay(noDisplay)) return false;
+  if (!DisplayAvailable(noDisplay)) return false;
   const int factor = options.scale ? options.scale : 2;
   const int w = screenWidth * factor;
   const int h = (options.aspect == PictureAspect::square ? 400 : 480) * factor;
