@@ -74,12 +74,12 @@ void Session::Begin() {
 }
 
 int Session::End() {
-  int status = parts_.time.Finish();
+  const int status = parts_.time.Finish();
   if (parts_.audio) parts_.audio->Finished(*this);
   for (VideoSink* sink : parts_.video) sink->Finished(*this);
-  for (VideoSink* sink : parts_.video)
-    if (status == 0 && sink->Failed()) status = 1;
   CatchInterrupt(false);
+  for (const VideoSink* sink : parts_.video)
+    if (status == 0 && sink->Failed()) return 1;  // it said why
   return status;
 }
 
