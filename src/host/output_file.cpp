@@ -29,11 +29,12 @@ std::string Reason(const std::string& path, int error) {
   return Quoted(path) + ": " + std::strerror(error);
 }
 
-// The mode a new file gets: 0666 less the umask (read from the kernel: umask() would
-// change it for every thread for a moment), or the mode of the file it replaces.
+// The mode a new file gets: the permissions of the file it replaces (not of what a link there
+// points to), else 0666 less the umask (read from the kernel: umask() would change it for
+// every thread for a moment).
 mode_t NewFileMode(const std::string& target) {
   struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
   mode_t mask = 022;
   if (FILE* status = std::fopen("/proc/self/status", "r")) {
     char line[128];

@@ -62,6 +62,7 @@ TEST(OutputFile, WhatIsNotCommittedLeavesNothingAndKeepsTheOldFile) {
 TEST(OutputFile, TemporariesAreUniqueAndALinkAtTheTargetIsReplacedNotFollowed) {
   host_test::ScratchDirectory scratch("output file");
   Put("victim.txt", "precious");
+  chmod("victim.txt", 04700);
   fs::create_symlink("victim.txt", "v.png");
   OutputFile a, b;
   std::string error;
@@ -74,6 +75,9 @@ TEST(OutputFile, TemporariesAreUniqueAndALinkAtTheTargetIsReplacedNotFollowed) {
   EXPECT_EQ(Contents("victim.txt"), "precious");
   EXPECT_FALSE(fs::is_symlink("v.png"));
   EXPECT_EQ(Contents("v.png"), "picture");
+  const mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status("v.png").permissions() & fs::perms::mask), 0666 & ~mask);  // not the victim's
 }
 
 TEST(OutputFile, FailuresGiveTheReasonAndLeaveNothing) {
