@@ -26,7 +26,6 @@ inline void CaptureSink(std::string_view utf8) { CapturedText().append(utf8); }
 // Power-on machine on the headless host, show state as freshly loaded, console captured.
 inline void FreshMachine(int fps = 50) {
   AttachHeadlessHost(fps);
-  PcReset();
   ResetShowState();
   CapturedText().clear();
   consoleSink = CaptureSink;
@@ -53,13 +52,20 @@ inline PortOptions* ParseAsMain(const std::vector<std::string>& arguments) {
   return &options;
 }
 
-// Runs the whole program headless, as `tavo --headless [options] [args]`.
+// Runs the whole program headless, as `tavo --headless [options] [args]`, the card at cardBase.
 // Returns the exit status; the console text is in CapturedText().
-inline int RunShow(std::vector<std::string> arguments) {
-  FreshMachine();
+// RunPrepared runs on the machine as the test left it, e.g. after FreshMachine and stand-ins
+// for scene steps (which a fresh machine would put back).
+inline int RunPrepared(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "--headless");
   PortOptions* options = ParseAsMain(arguments);
   return options ? RunHeadless(*options) : -1;
+}
+
+inline int RunShow(std::vector<std::string> arguments, uint16_t cardBase = 0x220) {
+  FreshMachine();
+  PcPlaceSoundCard(cardBase);
+  return RunPrepared(std::move(arguments));
 }
 
 inline bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels,

@@ -2,10 +2,12 @@
 // squared distance. The exact partition scheme fixes the order of equal keys.
 #include "engine3d/engine3d.h"
 
+#include <cstring>
 #include <utility>
 
-DepthEntry depthList[depthCapacity];
-uint16_t depthCount = 0;
+DepthState depthState;
+
+void ResetDepthState() { std::memset(&depthState, 0, sizeof depthState); }
 
 void QuickSortRange(int32_t lo, int32_t hi) {
   int32_t i = lo, j = hi;

@@ -152,6 +152,8 @@ uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count);
 // Everything above back to power-on state (tests and repeated runs); each device maps its
 // ports again; the sound card keeps the base given to PcPlaceSoundCard.
 void PcReset();
+// Power-on: the card back at its default base 220h, then PcReset.
+void PcPowerOn();
 void PcResetVga();
 void PcResetKeyboard();
 void PcResetPit();

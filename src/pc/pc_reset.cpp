@@ -24,6 +24,11 @@ void PcReset() {
   if (pcResetExtra) pcResetExtra();
 }
 
+void PcPowerOn() {
+  PcPlaceSoundCard(0x220);
+  PcReset();
+}
+
 void PcTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t secs = std::chrono::system_clock::to_time_t(now);

@@ -8,11 +8,9 @@
 #include "scenes/scenes.h"
 #include "show/show.h"
 
-int32_t plasmaPhase1 = 0;
-int32_t plasmaPhase2 = 0;
-uint8_t plasmaPhase3 = 0;
-uint8_t plasmaPhase4 = 0;
-uint8_t flashPending = 0;
+Scene6State scene6State;
+
+void ResetScene6() { scene6State = Scene6State{}; }
 
 namespace {
 constexpr int bandTop = 99;
@@ -136,7 +134,7 @@ void DrawScene6Frame() {
   DrawPlasmaBand();
   AdvancePlasmaPhases();
   RefractThroughCanvas();
-  if (GreetingReleaseStep()) flashPending = 1;
+  if (GreetingReleaseStep(sceneClock)) flashPending = 1;
   FadeOutPalette();
   FlashBand();
 }

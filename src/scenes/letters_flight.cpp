@@ -8,8 +8,9 @@
 #include "scenes/scenes.h"
 #include "show/show.h"
 
-double gridSlope = 0.0;
-bool scene3ShowsDissolve = false;
+Scene3State scene3State;
+
+void ResetScene3() { scene3State = Scene3State{}; }
 
 namespace {
 uint8_t* const dissolveMap = workBufferA;
@@ -153,4 +154,4 @@ void PresentScene3() {
     ShowFrame();
 }
 
-void AfterScene3Frame() { AdvanceCamera(); }
+void AfterScene3Frame() { AdvanceCamera(sceneClock.load()); }

@@ -7,11 +7,13 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
+
+#include <cstring>
 #include "show/show.h"
 
-bool scene4EndMark = false;
-uint8_t savedPalette[256][3];
-uint8_t paletteShown = 0;
+Scene4State scene4State;
+
+void ResetScene4() { std::memset(&scene4State, 0, sizeof scene4State); }
 
 namespace {
 uint8_t Min63(int value) { return static_cast<uint8_t>(value < 63 ? value : 63); }
@@ -213,6 +215,6 @@ void DrawScene4Frame() {
 }
 
 void AfterScene4Frame() {
-  AdvanceCamera();
+  AdvanceCamera(sceneClock.load());
   RotateZ(meshObjects[3].matrix, static_cast<double>(Pi() / 20));
 }

@@ -18,6 +18,8 @@ static_assert(sizeof(modeCueTimes) / sizeof(modeCueTimes[0]) == modeCueCount);
 
 Scene2Loop scene2Loop = {};
 
+void ResetScene2Loop() { scene2Loop = {}; }
+
 namespace {
 constexpr int lastKeyTime = 3350;
 
@@ -179,7 +181,7 @@ void DrawScene2Frame() {
   if (!scene2Loop.frameDrawn) return;
   ApplyModeCue();
   RenderScene2(camera);
-  ScrollTextFrame();
+  ScrollTextFrame(sceneClock.load());
   ApplyFlash();
   ClearLastColumn();
 }
@@ -189,7 +191,7 @@ void PresentScene2() {
 }
 
 void AfterScene2Frame() {
-  if (scene2Loop.frameDrawn) AdvanceCamera();
+  if (scene2Loop.frameDrawn) AdvanceCamera(sceneClock.load());
   AnimateRings();
   scene2Loop.ringPhase = static_cast<double>(scene2Loop.ringPhase + Pi() / 160);
 }

@@ -10,9 +10,7 @@
 #include "scenes/title.h"
 #include "show/show.h"
 
-uint8_t phaseA = 0;
-uint32_t phaseB = 0;
-uint8_t phaseC = 0;
+TitleAnimation titleAnimation;
 
 namespace {
 constexpr int stride = screenWidth;

@@ -74,6 +74,7 @@ void Observe(uint64_t) { observedAt.push_back(HeadlessNow()); }
 }  // namespace
 
 TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
+  observedAt.clear();
   AttachHeadlessHost(50);
   PcReset();
   headlessObserverFps = 30;
