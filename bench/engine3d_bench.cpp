@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine3d/engine3d.h"
+#include "scenes/scenes.h"
 #include "platform/machine.h"
 #include "show/show.h"
 

@@ -1,6 +1,6 @@
 // The flat-shaded software 3D engine: meshes, transforms and lighting, rasterizers, depth
-// sort, scene renderers and the camera track. Draws only into frameBuffer; knows no scene
-// beyond the renderer variants and the slot roles they imply.
+// sort, the slot renderer and the camera track. Draws only into frameBuffer; knows no scene
+// and no clock: the scenes pass their variants and their clock in.
 #pragma once
 
 #include <cstdint>
@@ -179,13 +179,25 @@ void SortDepthList();
 void QuickSortRange(int32_t lo, int32_t hi);  // ascending key, middle pivot, not stable
 
 // ---------------------------------------------------------------------------------------
-// Scene renderers: draw the slots (and scene 2's rings) into frameBuffer; no clear, no
-// presentation, no palette.
+// Slot renderer: draws the slots (and the rings) into frameBuffer as the variant says; no
+// clear, no presentation, no palette. The scenes own their variants.
 
-void RenderScene2(const Matrix4& cameraMatrix);
-void RenderScene3(const Matrix4& cameraMatrix);
-void RenderScene4(const Matrix4& cameraMatrix);      // scene 4 while sceneClock < 1800
-void RenderScene4View(const Matrix4& cameraMatrix);  // scene 4 from 1800: view-space keys
+enum class Walk3Fill : uint8_t { bySolidMode, glass, solid };
+
+struct RendererVariant {
+  bool emptyStillDrawsRings;  // objectCount 0 returns at once unless set
+  bool rings;                 // scene 2's light spots
+  bool viewSpace;             // store viewVertices and relight object 3
+  bool viewKeys;              // face keys from viewVertices
+  int32_t guardLeft, guardTop, guardRight, guardBottom;  // right and bottom exclusive
+  int32_t sizeLimit;          // an edge extent of this much or more drops the face
+  uint8_t skyOffset, groundOffset, modelOffset;  // added to face colours, mod 256
+  Walk3Fill walk3Fill;        // how the model walk fills slot 1 (and slot 3)
+  bool walk3DrawsObject3;     // the model walk also draws slot 3
+};
+
+// ringsNow: the caller's say whether the rings are collected this frame at all.
+void RenderSlots(const Matrix4& cameraMatrix, const RendererVariant& variant, bool ringsNow);
 
 // ---------------------------------------------------------------------------------------
 // Camera key track

@@ -6,7 +6,6 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "show/show.h"
 
 Scene6State scene6State;
 

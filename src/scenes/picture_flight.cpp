@@ -1,7 +1,7 @@
 // Scene 4, the four-object flight that ends in the picture: the picture transition, the
 // set-up of world, palettes and keys, and per frame the fades, the renderer switch, the
 // picture reveal and the bright end frame. 3D drawing and the track belong to engine3d.
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 #include "effects2d/effects2d.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
@@ -9,9 +9,18 @@
 #include "scenes/scenes.h"
 
 #include <cstring>
-#include "show/show.h"
 
 Scene4State scene4State;
+
+namespace {
+constexpr RendererVariant scene4Variant = {false, false, true, false, -120, -120, 860, 620, 6000,
+                                           128, 0, 64, Walk3Fill::solid, true};
+constexpr RendererVariant scene4ViewVariant = {false, false, true, true, -120, -120, 860, 620, 6000,
+                                               128, 0, 64, Walk3Fill::solid, true};
+}  // namespace
+
+void RenderScene4(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene4Variant, false); }
+void RenderScene4View(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene4ViewVariant, false); }
 
 void ResetScene4() { std::memset(&scene4State, 0, sizeof scene4State); }
 

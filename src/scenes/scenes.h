@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine3d/engine3d.h"
 #include "scenes/clocks.h"
 
 // Tables built at launch and shared by the title and the greetings scene.
@@ -24,6 +25,12 @@ void DarkenDacEntries(int count);
 void PrepareTitle();         // relief texture, title palette, cleared frame, glowing text
 void ResetTitleAnimation();  // animation state back to its first frame
 void DrawTitleFrame();       // one frame into frameBuffer (pacing and ShowFrame by the timeline)
+
+// The 3D scenes' renderers: the engine's slot renderer with each scene's variant.
+void RenderScene2(const Matrix4& cameraMatrix);      // rings only while showPhase is 2
+void RenderScene3(const Matrix4& cameraMatrix);
+void RenderScene4(const Matrix4& cameraMatrix);      // scene 4 while sceneClock < 1800
+void RenderScene4View(const Matrix4& cameraMatrix);  // scene 4 from 1800: view-space keys
 
 // Scene 2, the flight through the stone circle.
 void SetupScene2();

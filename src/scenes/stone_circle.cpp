@@ -4,19 +4,25 @@
 // to the timeline.
 #include <cstdlib>
 
-#include "data/stone_circle_keys.h"
+#include "scenes/stone_circle_keys.h"
 #include "effects2d/effects2d.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/stone_circle.h"
-#include "show/show.h"
 
 const uint16_t modeCueTimes[] = {382, 766, 1150, 1918, 2494, 2686, 2878, 3166};
 static_assert(sizeof(modeCueTimes) / sizeof(modeCueTimes[0]) == modeCueCount);
 
 Scene2Loop scene2Loop = {};
+
+namespace {
+constexpr RendererVariant scene2Variant = {true, true, false, false, -20, -20, 660, 420, 3000,
+                                           127, 54, 0, Walk3Fill::bySolidMode, false};
+}  // namespace
+
+void RenderScene2(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene2Variant, showPhase == 2); }
 
 void ResetScene2Loop() { scene2Loop = {}; }
 

@@ -8,7 +8,6 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
-#include "show/show.h"
 
 TitleAnimation titleAnimation;
 

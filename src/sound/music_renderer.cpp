@@ -1,7 +1,7 @@
 // The prerenderer: four channels of resampled instrument notes, mixed into one unsigned 8-bit
 // buffer per pattern before the show. Extended-precision arithmetic as the show's FPU does
 // it; it knows nothing of the card or the tick.
-#include "data/song.h"
+#include "sound/song.h"
 #include "platform/runtime.h"
 #include "sound/sound.h"
 

@@ -1,6 +1,6 @@
 // The streaming step of the tick: half a pattern buffer to the card every 192 ticks along
 // the order list, then silence. It knows the card only through the driver.
-#include "data/song.h"
+#include "sound/song.h"
 #include "platform/machine.h"
 #include "sound/sound.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine3d/engine3d.h"
+#include "scenes/scenes.h"
 
 namespace {
 

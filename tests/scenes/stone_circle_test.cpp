@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/stone_circle_keys.h"
+#include "scenes/stone_circle_keys.h"
 #include "engine3d/engine3d.h"
 #include "scenes/scenes.h"
 #include "scenes/stone_circle.h"

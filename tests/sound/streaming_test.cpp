@@ -2,7 +2,7 @@
 // what the card plays, and the start-up lines of the sound path.
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "pc/pc.h"
 #include "sound/sound.h"
 #include "test_support.h"
