@@ -32,7 +32,7 @@ struct Capture {
   PortOptions* options = nullptr;
   FfmpegPipe ffmpeg;
   FrameScaler scaler;
-  std::vector<uint8_t> snapshot;  // the screen: 256000 indices, then 256 RGB entries
+  std::vector<uint8_t> snapshot;  // the screen: screenBytes indices, then 256 RGB entries
   FfmpegInput conversion;         // screens on their way to frames
   // The conversion's: the frame last converted and the screen it came from.
   std::vector<uint8_t> frame, lastSnapshot;
@@ -130,7 +130,7 @@ void ObserveFrame(uint64_t n) {
   if (interrupted || c.ffmpeg.failed) c.stopping = true;
   if (c.stopping) return;
   SendAudioUpTo(c, n);
-  PcSnapshotIndexed(c.snapshot.data(), reinterpret_cast<uint8_t(*)[3]>(c.snapshot.data() + 256000));
+  PcSnapshotIndexed(c.snapshot.data(), reinterpret_cast<uint8_t(*)[3]>(c.snapshot.data() + screenBytes));
   if (Send(c.ffmpeg, c.conversion, c.snapshot.data(), c.snapshot.size())) ++c.framesWritten;
   if (c.progressBar) DrawProgress(c);
 }
@@ -140,7 +140,7 @@ void ObserveFrame(uint64_t n) {
 void ConvertSnapshot(const std::vector<uint8_t>& snapshot) {
   Capture& c = *capture;
   if (snapshot != c.lastSnapshot) {
-    ScaleFrame(c.scaler, snapshot.data(), reinterpret_cast<const uint8_t(*)[3]>(snapshot.data() + 256000),
+    ScaleFrame(c.scaler, snapshot.data(), reinterpret_cast<const uint8_t(*)[3]>(snapshot.data() + screenBytes),
                c.frame.data());
     c.lastSnapshot = snapshot;
   }
@@ -178,7 +178,7 @@ int RunCapture(PortOptions& options) {
   c.options = &options;
   SetUpFrameScaler(c.scaler, options.captureWidth, options.captureHeight, options.aspect, LayoutFor(format));
   c.frame.assign(FrameBytes(c.scaler), 0);
-  c.snapshot.assign(256000 + 768, 0);
+  c.snapshot.assign(screenBytes + 768, 0);
   c.conversion.deliver = ConvertSnapshot;
   if (options.stopAt >= 0 && options.stopAt < c.totalTicks) c.totalTicks = options.stopAt;
   const std::string partial = PartialPath(path);

@@ -131,7 +131,7 @@ void HandleKey(HostWindow& d, const SDL_KeyboardEvent& e) {
 }
 
 void DrawScreen(HostWindow& d) {
-  static uint8_t pixels[256000];
+  static uint8_t pixels[screenBytes];
   uint8_t rgb[256][3];
   PcSnapshotIndexed(pixels, rgb);
   void* target = nullptr;

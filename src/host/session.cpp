@@ -21,7 +21,7 @@ void TakeDueScreenshots() {
   for (ScreenshotRequest& shot : session->screenshots) {
     if (shot.taken || showClock < shot.tick) continue;
     shot.taken = true;
-    static uint8_t pixels[256000];
+    static uint8_t pixels[screenBytes];
     uint8_t rgb[256][3];
     PcSnapshotIndexed(pixels, rgb);
     std::string error;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "pc/screen.h"
+
 // ---- Time -------------------------------------------------------------------------------
 // Machine time is counted in interval-timer input clocks since power-on, never in seconds.
 using PcTime = uint64_t;
@@ -70,7 +72,7 @@ extern uint8_t dacTable[256][3];  // what the display shows, 6-bit components 0.
 bool PcRetraceActive(PcTime t);
 PcTime PcNextRetraceEdge(PcTime t);  // next start or end of a vertical retrace after t
 // Screen as seen: video memory through the DAC, 640x400, 8-bit RGB with v*255/63 rounded.
-void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: 256000 bytes
+void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: screenBytes bytes
 uint8_t DacToByte(uint8_t v);
 
 // ---- Keyboard ---------------------------------------------------------------------------

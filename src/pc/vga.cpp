@@ -78,7 +78,7 @@ void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]) {
   std::lock_guard<std::mutex> guard(pcDisplayLock);
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) rgb[i][c] = DacToByte(dacTable[i][c]);
-  for (uint32_t i = 0; i < 256000; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
+  for (uint32_t i = 0; i < screenBytes; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
 }
 
 void PcResetVga() {

@@ -5,9 +5,7 @@
 
 #include <cstdint>
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 400;
-constexpr int screenBytes = screenWidth * screenHeight;  // 256000
+#include "pc/screen.h"
 
 // The machine's images. Each record below holds one module's state, every field commented
 // once; the names the show uses are references into the record, and one reset per record
@@ -39,6 +37,12 @@ void ShowImage(const uint8_t* image);
 void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b);
 void SetDacEntry(int index, uint8_t r, uint8_t g, uint8_t b);
 void GetDacEntry(int index, uint8_t& r, uint8_t& g, uint8_t& b);
+void CopyDacEntryToPalette(int index);  // the RAM entry := what the DAC holds there
+// Colour component helpers shared by the scenes' palette work.
+uint8_t AtMost(int value, int cap);          // value, or cap where value is above it
+uint8_t LessFloored(int value, int amount);  // value - amount, or 0 where that is not above 0
+// Entry i (0..255) of the warm ramp: black through orange up to pale yellow, four steps of 64.
+void WarmRampEntry(int i, uint8_t& r, uint8_t& g, uint8_t& b);
 
 // Timing and input.
 void WaitRetrace();

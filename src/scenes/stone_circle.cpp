@@ -77,14 +77,12 @@ void BuildGround() {
   LightAndColour(ground);
 }
 
-uint8_t Capped63(int v) { return static_cast<uint8_t>(v > 63 ? 63 : v); }
-
 // Noisy greys 0..63, the ground ramp 64..127, the dome's blues 128..191, black, white at 255.
 void BuildScene2Palette() {
   for (int i = 0; i < 64; ++i) {
-    const uint8_t r = Capped63(i + Random(2));
-    const uint8_t g = Capped63(i + Random(2));
-    const uint8_t b = Capped63(i + Random(2));
+    const uint8_t r = AtMost(i + Random(2), 63);
+    const uint8_t g = AtMost(i + Random(2), 63);
+    const uint8_t b = AtMost(i + Random(2), 63);
     SetPaletteEntry(i, r, g, b);
   }
   for (int j = 0; j < 64; ++j) {
