@@ -10,9 +10,7 @@ void (*pcResetExtra)() = nullptr;
 void PcReset() {
   PcUnmapPorts(0x0000, 0xFFFF);
   std::memset(pcMemory, 0, sizeof pcMemory);
-  std::memset(videoMemory, 0, sizeof videoMemory);
-  videoMode = 3;
-  videoBank = 0;
+  PcResetVesa();
   DosResetArena();
   PcResetVga();
   PcResetKeyboard();
