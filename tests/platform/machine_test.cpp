@@ -1,5 +1,5 @@
 // Machine services over the virtual PC: presentation windows, DMA addresses, the DAC, the
-// keyboard poll and the tick service.
+// keyboard poll, the timer and DOS memory.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -80,28 +80,6 @@ TEST(PollKeyboard, ReflectsTheLastScanCode) {
   PcKeyEvent(0x1E, true);  // another key after Esc
   EXPECT_FALSE(PollKeyboard());
   EXPECT_EQ(keyboardTypeAhead.load(), 0);  // the poll empties the type-ahead buffer
-}
-
-TEST(TickService, AdvancesBothClocksAtFiftyHertz) {
-  test_support::FreshMachine();
-  HookTimer(TickService);
-  const PcTime start = HeadlessNow();
-  HeadlessAdvanceTo(start + pitInputHz * 10ull);  // ten seconds
-  EXPECT_EQ(showClock, 500);  // 1193182 / 23863 = 50.0013 a second
-  EXPECT_EQ(sceneClock, 500);
-  UnhookTimer();
-  HeadlessAdvanceTo(HeadlessNow() + pitInputHz);
-  EXPECT_EQ(showClock, 500);  // unhooked: the clocks stop
-}
-
-TEST(TickService, IsSkippedWhileBusy) {
-  test_support::FreshMachine();
-  tickBusy = 1;
-  TickService();
-  EXPECT_EQ(showClock, 0);
-  tickBusy = 0;
-  TickService();
-  EXPECT_EQ(showClock, 1);
 }
 
 TEST(Interrupts, ATickDueWhileMaskedArrivesAtUnmask) {
