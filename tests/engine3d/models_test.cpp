@@ -10,6 +10,7 @@
 
 #include "engine3d/engine3d.h"
 #include "scenes/scenes.h"
+#include "test_support.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(Models, StonesAreBoxesBuiltAsDescribed) {
 }
 
 TEST(Models, ObjExportRoundTrips) {
-  const std::string dir = ::testing::TempDir();
+  const std::string dir = test_support::TestOutputDir();
   ASSERT_TRUE(ExportModelsObj(dir.c_str()));
   std::FILE* file = std::fopen((dir + "/letters.obj").c_str(), "r");
   ASSERT_NE(file, nullptr);

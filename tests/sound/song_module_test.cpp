@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "sound/song.h"
+#include "test_support.h"
 
 namespace {
 
 uint16_t Word(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 TEST(SongModule, LoadsAsAFourChannelModule) {
-  const std::string path = testing::TempDir() + "song_module_test.mod";
+  const std::string path = test_support::TestOutputDir() + "/song.mod";
   std::string error;
   ASSERT_TRUE(WriteSongModule(path, error)) << error;
   std::ifstream file(path, std::ios::binary);

@@ -120,7 +120,7 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
 TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   test_support::FreshMachine();
   FillPatterns();
-  const std::string path = testing::TempDir() + "song_export_test.wav";
+  const std::string path = test_support::TestOutputDir() + "/song.wav";
   std::string error;
   ASSERT_TRUE(WriteSongWav(path, error)) << error;
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -142,6 +142,6 @@ TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   for (int k = 0; k < 28; ++k)
     for (int i : {0, 32767, 32768, 65535})
       ASSERT_EQ(file[44 + k * 65536 + i], patternBuffers[orderList[k]][i]) << k << " " << i;
-  EXPECT_FALSE(WriteSongWav(testing::TempDir() + "no/such/dir/song.wav", error));
+  EXPECT_FALSE(WriteSongWav(test_support::TestOutputDir() + "/no/such/dir/song.wav", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }
