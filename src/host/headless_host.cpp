@@ -2,6 +2,9 @@
 // waits: to the next tick or retrace edge in a busy-wait, to the next frame slot after a
 // presented image, and by a small fixed cost per keyboard poll, so every loop progresses.
 // For a given seed a run is the same every time.
+#include <cstdio>
+
+#include "host/fingerprint.h"
 #include "host/host.h"
 #include "platform/runtime.h"
 #include "show/show.h"
@@ -10,6 +13,7 @@ namespace {
 PcTime virtualNow = 0;
 int slotsPerSecond = 50;
 bool benchmarking = false;
+bool fingerprinting = false;
 
 PcTime Now() { return virtualNow; }
 
@@ -20,6 +24,7 @@ void Idle() {
 }
 
 void PresentWait() {
+  if (fingerprinting) FingerprintPresent();
   if (slotsPerSecond > 0) HeadlessAdvanceTo(PcNextFrameSlot(virtualNow, slotsPerSecond));
 }
 
@@ -76,7 +81,13 @@ int RunHeadless(PortOptions& options) {
   InstallSessionObservers(options);
   benchmarking = options.benchmark;
   if (benchmarking) BenchmarkStart();
+  fingerprinting = options.fingerprint;
+  if (fingerprinting) FingerprintStart();
   const int status = RunProgram();
   if (benchmarking) BenchmarkReport();
+  if (fingerprinting) {
+    FlushOutput();
+    std::fputs(FingerprintLines().c_str(), stdout);
+  }
   return status;
 }

@@ -27,6 +27,7 @@ const char* UsageText() {
          "  show argument   -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n"
          "  --headless           no window and no audio; virtual time, as fast as possible\n"
          "  --benchmark          headless run reporting frames and CPU time per scene\n"
+         "  --fingerprint        headless run, then a hash line per scene and one of the show\n"
          "  --seed N             seed the random generator with N instead of the time of day\n"
          "  --fps N              frame slots per second (default 50; 0 = no frame pacing)\n"
          "  --stop-at TICK       hold Esc from show tick TICK on\n"
@@ -79,6 +80,8 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       options.headless = true;
     } else if (name == "--benchmark") {
       options.benchmark = options.headless = true;
+    } else if (name == "--fingerprint") {
+      options.fingerprint = options.headless = true;
     } else if (name == "--fullscreen") {
       options.fullscreen = true;
     } else if (name == "--integer-scaling") {
@@ -164,6 +167,10 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
   }
   if (!options.capturePath.empty() && options.benchmark) {
     error = "--capture and --benchmark cannot be combined";
+    return false;
+  }
+  if (!options.capturePath.empty() && options.fingerprint) {
+    error = "--capture and --fingerprint cannot be combined";
     return false;
   }
   return true;
