@@ -11,7 +11,13 @@
 
 // Reals of the show are x87 extended precision: the FPU's own where the build has it,
 // otherwise the software format with the same bits.
-#if TAVO_NATIVE_REAL
+#if TAVO_CHECKED_REAL
+#include "platform/checked_real.h"
+using Real = CheckedReal;
+inline Extended ToExtended(Real x) { return CheckedBits(x.v); }
+inline Real FromExtended(Extended e) { return CheckedReal(X87FromBits(e.significand, e.signExponent)); }
+inline bool IsNaN(Real x) { return x.v != x.v; }
+#elif TAVO_NATIVE_REAL
 using Real = long double;
 inline Extended ToExtended(Real x) {
   Extended e;
