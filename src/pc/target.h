@@ -28,6 +28,21 @@ __extension__ typedef unsigned __int128 PcWide;  // products of times and rates,
 #error "tavo needs a 128-bit unsigned integer (GCC or Clang)"
 #endif
 
+// (high:low) / d with its remainder, for high < d (the quotient fits 64 bits): one divide
+// instruction on x86-64 instead of the library's general 128-bit division.
+inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
+#if defined(__x86_64__)
+  uint64_t q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
+  remainder = r;
+  return q;
+#else
+  const PcWide n = (static_cast<PcWide>(high) << 64) | low;
+  remainder = static_cast<uint64_t>(n % d);
+  return static_cast<uint64_t>(n / d);
+#endif
+}
+
 // The CPU identification instruction's a, b, c, d for leaf; false where there is none.
 inline bool TargetCpuid(uint32_t leaf, uint32_t out[4]) {
 #if defined(__x86_64__) || defined(__i386__)

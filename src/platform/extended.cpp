@@ -77,7 +77,29 @@ Extended Normalize(bool negative, int32_t e, PcWide sig) {
   return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
 }
 
+// Both operands normal: the common case, without taking them apart.
+Extended AddNormal(Extended a, Extended b) {
+  const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) std::swap(a, b);
+  const int32_t d = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
+  const bool negative = (a.signExponent & 0x8000) != 0;
+  const PcWide sa = static_cast<PcWide>(a.significand) << 62;
+  const PcWide sb = ShiftSticky(static_cast<PcWide>(b.significand) << 62, d);
+  const PcWide sum = ((a.signExponent ^ b.signExponent) & 0x8000) == 0 ? sa + sb : sa - sb;
+  if (sum == 0) return Zero(false);
+  return Normalize(negative, (a.signExponent & extendedMaxExponent) - 16383, sum);
+}
+
+bool Normal(Extended x) {
+  return static_cast<uint32_t>((x.signExponent & extendedMaxExponent) - 1) < extendedMaxExponent - 1u &&
+         (x.significand >> 63) != 0;
+}
+
 Extended Add(Extended a, Extended b, bool subtract) {
+  if (Normal(a) && Normal(b)) [[likely]] {
+    if (subtract) b.signExponent ^= 0x8000;
+    return AddNormal(a, b);
+  }
   Parts pa = Unpack(a), pb = Unpack(b);
   if (subtract) pb.negative = !pb.negative, b.signExponent ^= 0x8000;
   if (NotANumber(pa) || NotANumber(pb)) {
@@ -209,11 +231,10 @@ Extended operator/(Extended a, Extended b) {
   if (pa.kind == Kind::zero) return Zero(negative);
   // 64 quotient bits with leading one, then 64 more and a sticky from the remainder.
   const bool shifted = pa.m < pb.m;
-  const PcWide numerator = static_cast<PcWide>(pa.m) << (shifted ? 64 : 63);
-  const auto q = static_cast<uint64_t>(numerator / pb.m);
-  const auto r = static_cast<uint64_t>(numerator % pb.m);
-  const PcWide low = (static_cast<PcWide>(r) << 64) / pb.m;
-  const bool sticky = (static_cast<PcWide>(r) << 64) % pb.m != 0;
+  uint64_t r, rest;
+  const uint64_t q = shifted ? TargetDivide128(pa.m, 0, pb.m, r) : TargetDivide128(pa.m >> 1, pa.m << 63, pb.m, r);
+  const uint64_t low = TargetDivide128(r, 0, pb.m, rest);
+  const bool sticky = rest != 0;
   const PcWide sig = (static_cast<PcWide>(q) << 64) | low | sticky;
   return Extended::Round(negative, pa.e - pb.e - (shifted ? 1 : 0), sig);
 }
@@ -303,14 +324,6 @@ bool ToInteger(Extended x, bool nearest, bool& negative, uint64_t& magnitude) {
   return true;
 }
 }  // namespace
-
-int32_t RoundNearestInt32(Extended x) {
-  bool negative;
-  uint64_t m;
-  if (!ToInteger(x, true, negative, m)) return INT32_MIN;
-  if (negative) return m > 0x80000000ull ? INT32_MIN : static_cast<int32_t>(0 - static_cast<uint32_t>(m));
-  return m > 0x7FFFFFFFull ? INT32_MIN : static_cast<int32_t>(m);
-}
 
 int64_t Extended::ExtendedToInt64(Extended x) {
   bool negative;

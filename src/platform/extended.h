@@ -91,7 +91,6 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
 }
 
 Extended ExtendedSquareRoot(Extended x);             // correctly rounded; negative: indefinite
-int32_t RoundNearestInt32(Extended x);          // ties to even; beyond 32 bits or NaN: INT32_MIN
 Extended ExtendedSine(Extended x);            // correctly rounded for |x| < 2^63; else a NaN
 Extended ExtendedCosine(Extended x);
 bool IsNaN(Extended x);
@@ -150,4 +149,20 @@ consteval Extended::Extended(long double v) {
   }
   if (rest != 0) sig |= 1;
   *this = Round(negative, e, sig);
+}
+
+// Ties to even; beyond 32 bits, infinities and NaNs: INT32_MIN, the FPU's integer indefinite.
+// Inline: the show rounds hundreds of thousands of times a frame.
+inline int32_t RoundNearestInt32(Extended x) {
+  const int32_t field = x.signExponent & extendedMaxExponent;
+  const uint64_t m = x.significand;
+  if (field != 0 && (m >> 63) == 0) return INT32_MIN;  // unnormal: an invalid operand
+  if (field < 16382) return 0;                          // below one half
+  if (field > 16383 + 31) return INT32_MIN;             // 2^32 or more, infinity, NaN
+  const int drop = 16383 + 63 - field;                  // 32..64 fraction bits
+  uint64_t kept = drop == 64 ? 0 : m >> drop;
+  const uint64_t rest = drop == 64 ? m : m << (64 - drop);  // the fraction, from its top bit
+  if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) ++kept;
+  if (x.signExponent & 0x8000) return kept > 0x80000000u ? INT32_MIN : static_cast<int32_t>(0u - static_cast<uint32_t>(kept));
+  return kept > 0x7FFFFFFFu ? INT32_MIN : static_cast<int32_t>(kept);
 }

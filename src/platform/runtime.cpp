@@ -70,10 +70,6 @@ void ResetRandom() {
 
 // ---- Numbers ----------------------------------------------------------------------------
 
-// From the bits, not the FPU: no mode to save, and beyond 32 bits (or a NaN) the FPU's
-// integer indefinite, -2^31, as a masked 32-bit store gives.
-int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
-
 #if TAVO_CHECKED_REAL  // angles kept for the trig check, roots replayed
 Real Sine(Real x) {
   checkedRealLog.angles.push_back(ToExtended(x));

@@ -52,7 +52,9 @@ void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
 void ResetRandom();         // fresh generator state, as at program start
 
-int32_t RoundNearest(Real x);  // nearest, ties to even, whatever the FPU rounding mode
+// Nearest, ties to even, whatever the FPU rounding mode: from the bits, so no mode to save;
+// beyond 32 bits (or a NaN) -2^31, as the FPU's masked 32-bit store gives.
+inline int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
 Real Sine(Real x);    // correctly rounded; magnitude 2^63 or more, infinity or NaN: a NaN
 Real Cosine(Real x);
 Real SquareRoot(Real x);
