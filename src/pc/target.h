@@ -15,6 +15,14 @@
 #define TAVO_X87_LONG_DOUBLE 0
 #endif
 
+// Integer division by zero traps (and so ends the show with run-time error 200) only on x86;
+// elsewhere the division gives a value and the show goes on.
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVO_DIVIDE_TRAPS 1
+#else
+#define TAVO_DIVIDE_TRAPS 0
+#endif
+
 // Real is the native long double unless the build asks for the software type or has no x87.
 #if TAVO_X87_LONG_DOUBLE && !defined(TAVO_SOFT_EXTENDED)
 #define TAVO_NATIVE_REAL 1
