@@ -51,6 +51,9 @@ inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_
 #endif
 }
 
+// The sign bit of a long double literal, usable at compile time (negative zero included).
+constexpr bool TargetSignBit(long double v) { return __builtin_signbit(v); }
+
 // The CPU identification instruction's a, b, c, d for leaf; false where there is none.
 inline bool TargetCpuid(uint32_t leaf, uint32_t out[4]) {
 #if defined(__x86_64__) || defined(__i386__)

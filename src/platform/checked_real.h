@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/extended.h"
@@ -41,7 +42,7 @@ struct CheckedReal {
   constexpr CheckedReal() = default;
   template <std::integral T>
   constexpr CheckedReal(T x) : v(static_cast<long double>(x)) {
-    if (!__builtin_is_constant_evaluated()) CheckedSame(Extended(x), v);
+    if (!std::is_constant_evaluated()) CheckedSame(Extended(x), v);
   }
   CheckedReal(double x) : v(x) { CheckedSame(Extended(x), v); }
   CheckedReal(float x) : v(x) { CheckedSame(Extended(x), v); }
