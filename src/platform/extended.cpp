@@ -209,6 +209,13 @@ Extended operator+(Extended a, Extended b) { return Add(a, b, false); }
 Extended operator-(Extended a, Extended b) { return Add(a, b, true); }
 
 Extended operator*(Extended a, Extended b) {
+  if (Normal(a) && Normal(b)) [[likely]] {
+    const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
+    const int32_t e = (a.signExponent & extendedMaxExponent) + (b.signExponent & extendedMaxExponent) - 2 * 16383;
+    const PcWide product = static_cast<PcWide>(a.significand) * b.significand;  // bit 127 or 126 leads
+    if (product >> 127) return Extended::Round(negative, e + 1, product);
+    return Extended::Round(negative, e, product << 1);
+  }
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;

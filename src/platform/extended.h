@@ -99,6 +99,14 @@ Extended Abs(Extended x);
 constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) {
   const uint16_t sign = negative ? 0x8000 : 0;
   int32_t biased = exponent + 16383;
+  if (biased >= 1 && biased < extendedMaxExponent - 1) [[likely]] {  // normal, room for a carry
+    uint64_t kept = static_cast<uint64_t>(sig >> 64);
+    const auto rest = static_cast<uint64_t>(sig);
+    if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
+      if (++kept == 0) kept = extendedIntegerBit, ++biased;
+    }
+    return ExtendedFromBits(kept, static_cast<uint16_t>(sign | biased));
+  }
   int shift = 64;  // sig bits below the kept 64
   if (biased < 1) shift += 1 - biased;
   uint64_t kept;
