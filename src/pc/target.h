@@ -51,6 +51,9 @@ inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_
 #endif
 }
 
+// 16 bytes filled and stored as one vector (the compilers' vector extension).
+typedef uint8_t TargetBytes16 __attribute__((vector_size(16)));
+
 // The sign bit of a long double literal, usable at compile time (negative zero included).
 constexpr bool TargetSignBit(long double v) { return __builtin_signbit(v); }
 
