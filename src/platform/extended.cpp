@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+using extended_detail::Normalize;
+using extended_detail::ShiftSticky;
+
 namespace {
 
 enum class Kind { zero, finite, infinity, nan, invalid };
@@ -62,44 +65,9 @@ Extended Infinity(bool negative) {
 }
 Extended Zero(bool negative) { return ExtendedFromBits(0, negative ? 0x8000 : 0); }
 
-// Shifts right keeping a sticky lowest bit for what falls out.
-PcWide ShiftSticky(PcWide v, int32_t by) {
-  if (by <= 0) return v;
-  if (by >= 128) return v != 0;
-  const PcWide lost = v & ((PcWide{1} << by) - 1);
-  return (v >> by) | (lost != 0);
-}
+}  // namespace
 
-// value = sig * 2^(e - 125) for any nonzero sig: normalize, then the one rounding.
-Extended Normalize(bool negative, int32_t e, PcWide sig) {
-  const uint64_t high = static_cast<uint64_t>(sig >> 64);
-  const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(sig));
-  return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
-}
-
-// Both operands normal: the common case, without taking them apart.
-Extended AddNormal(Extended a, Extended b) {
-  const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
-  if (fa < fb || (fa == fb && a.significand < b.significand)) std::swap(a, b);
-  const int32_t d = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
-  const bool negative = (a.signExponent & 0x8000) != 0;
-  const PcWide sa = static_cast<PcWide>(a.significand) << 62;
-  const PcWide sb = ShiftSticky(static_cast<PcWide>(b.significand) << 62, d);
-  const PcWide sum = ((a.signExponent ^ b.signExponent) & 0x8000) == 0 ? sa + sb : sa - sb;
-  if (sum == 0) return Zero(false);
-  return Normalize(negative, (a.signExponent & extendedMaxExponent) - 16383, sum);
-}
-
-bool Normal(Extended x) {
-  return static_cast<uint32_t>((x.signExponent & extendedMaxExponent) - 1) < extendedMaxExponent - 1u &&
-         (x.significand >> 63) != 0;
-}
-
-Extended Add(Extended a, Extended b, bool subtract) {
-  if (Normal(a) && Normal(b)) [[likely]] {
-    if (subtract) b.signExponent ^= 0x8000;
-    return AddNormal(a, b);
-  }
+Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract) {
   Parts pa = Unpack(a), pb = Unpack(b);
   if (subtract) pb.negative = !pb.negative, b.signExponent ^= 0x8000;
   if (NotANumber(pa) || NotANumber(pb)) {
@@ -123,29 +91,29 @@ Extended Add(Extended a, Extended b, bool subtract) {
   return Normalize(pa.negative, pa.e, sum);
 }
 
-}  // namespace
-
-Extended::Extended(double v) {
+Extended ExtendedFromDoubleSpecial(double v) {
+  Extended x;
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const uint16_t sign = (bits >> 63) ? uint16_t{0x8000} : uint16_t{0};
   const int32_t field = static_cast<int32_t>((bits >> 52) & 0x7FF);
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
   if (field == 0x7FF) {
-    significand = extendedIntegerBit | (fraction << 11) | (fraction != 0 ? extendedQuietBit : 0);
-    signExponent = sign | extendedMaxExponent;
+    x.significand = extendedIntegerBit | (fraction << 11) | (fraction != 0 ? extendedQuietBit : 0);
+    x.signExponent = sign | extendedMaxExponent;
   } else if (field == 0) {
     if (fraction == 0) {
-      signExponent = sign;
-      return;
+      x.signExponent = sign;
+      return x;
     }
     const int shift = std::countl_zero(fraction);
-    significand = fraction << shift;
-    signExponent = static_cast<uint16_t>(sign | (16383 - 1022 - (shift - 11)));
+    x.significand = fraction << shift;
+    x.signExponent = static_cast<uint16_t>(sign | (16383 - 1022 - (shift - 11)));
   } else {
-    significand = extendedIntegerBit | (fraction << 11);
-    signExponent = static_cast<uint16_t>(sign | (field - 1023 + 16383));
+    x.significand = extendedIntegerBit | (fraction << 11);
+    x.signExponent = static_cast<uint16_t>(sign | (field - 1023 + 16383));
   }
+  return x;
 }
 
 namespace {
@@ -191,8 +159,8 @@ uint64_t ToBinary(Extended x, int fractionBits, int32_t minExponent, int32_t max
 
 }  // namespace
 
-Extended::operator double() const {
-  const uint64_t bits = ToBinary(*this, 52, -1022, 1023);
+double ExtendedToDoubleSpecial(Extended x) {
+  const uint64_t bits = ToBinary(x, 52, -1022, 1023);
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -205,17 +173,7 @@ Extended::operator float() const {
   return v;
 }
 
-Extended operator+(Extended a, Extended b) { return Add(a, b, false); }
-Extended operator-(Extended a, Extended b) { return Add(a, b, true); }
-
-Extended operator*(Extended a, Extended b) {
-  if (Normal(a) && Normal(b)) [[likely]] {
-    const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
-    const int32_t e = (a.signExponent & extendedMaxExponent) + (b.signExponent & extendedMaxExponent) - 2 * 16383;
-    const PcWide product = static_cast<PcWide>(a.significand) * b.significand;  // bit 127 or 126 leads
-    if (product >> 127) return Extended::Round(negative, e + 1, product);
-    return Extended::Round(negative, e, product << 1);
-  }
+Extended ExtendedMulSpecial(Extended a, Extended b) {
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;
@@ -238,11 +196,12 @@ Extended operator/(Extended a, Extended b) {
   if (pa.kind == Kind::zero) return Zero(negative);
   // 64 quotient bits with leading one, then 64 more and a sticky from the remainder.
   const bool shifted = pa.m < pb.m;
-  uint64_t r, rest;
+  uint64_t r;
   const uint64_t q = shifted ? TargetDivide128(pa.m, 0, pb.m, r) : TargetDivide128(pa.m >> 1, pa.m << 63, pb.m, r);
-  const uint64_t low = TargetDivide128(r, 0, pb.m, rest);
-  const bool sticky = rest != 0;
-  const PcWide sig = (static_cast<PcWide>(q) << 64) | low | sticky;
+  // Below the 64 bits only the half bit and a sticky bit matter: both from the remainder.
+  uint64_t low = 0;
+  if (r != 0) low = r > pb.m - r ? extendedIntegerBit | 1 : r == pb.m - r ? extendedIntegerBit : 1;
+  const PcWide sig = (static_cast<PcWide>(q) << 64) | low;
   return Extended::Round(negative, pa.e - pb.e - (shifted ? 1 : 0), sig);
 }
 

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "pc/target.h"
@@ -173,4 +174,105 @@ inline int32_t RoundNearestInt32(Extended x) {
   if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) ++kept;
   if (x.signExponent & 0x8000) return kept > 0x80000000u ? INT32_MIN : static_cast<int32_t>(0u - static_cast<uint32_t>(kept));
   return kept > 0x7FFFFFFFu ? INT32_MIN : static_cast<int32_t>(kept);
+}
+
+// Wide operands, specials and rare exponents: out of line in extended.cpp.
+Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract);
+Extended ExtendedMulSpecial(Extended a, Extended b);
+Extended ExtendedFromDoubleSpecial(double v);
+double ExtendedToDoubleSpecial(Extended x);
+
+// The common case inline: both operands normal, results of ordinary size (the show makes
+// hundreds of millions of these operations a run).
+namespace extended_detail {
+constexpr bool Normal(Extended x) {
+  return static_cast<uint32_t>((x.signExponent & extendedMaxExponent) - 1) < extendedMaxExponent - 1u &&
+         (x.significand >> 63) != 0;
+}
+
+// Shifts right keeping a sticky lowest bit for what falls out.
+inline PcWide ShiftSticky(PcWide v, int32_t by) {
+  if (by <= 0) return v;
+  if (by >= 128) return v != 0;
+  const PcWide lost = v & ((PcWide{1} << by) - 1);
+  return (v >> by) | (lost != 0);
+}
+
+// value = sig * 2^(e - 125) for any nonzero sig: normalize, then the one rounding.
+inline Extended Normalize(bool negative, int32_t e, PcWide sig) {
+  const auto high = static_cast<uint64_t>(sig >> 64);
+  const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(sig));
+  return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
+}
+
+inline Extended AddNormal(Extended a, Extended b) {
+  const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
+  if (fa < fb || (fa == fb && a.significand < b.significand)) {
+    const Extended t = a;
+    a = b;
+    b = t;
+  }
+  const int32_t d = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
+  const bool negative = (a.signExponent & 0x8000) != 0;
+  // Significands at bits 125..62: room for a carry, and 62 guard bits before the sticky.
+  const PcWide sa = static_cast<PcWide>(a.significand) << 62;
+  const PcWide sb = ShiftSticky(static_cast<PcWide>(b.significand) << 62, d);
+  const PcWide sum = ((a.signExponent ^ b.signExponent) & 0x8000) == 0 ? sa + sb : sa - sb;
+  if (sum == 0) return ExtendedFromBits(0, 0);  // exact cancellation: +0 when rounding to nearest
+  return Normalize(negative, (a.signExponent & extendedMaxExponent) - 16383, sum);
+}
+}  // namespace extended_detail
+
+inline Extended operator+(Extended a, Extended b) {
+  if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] return extended_detail::AddNormal(a, b);
+  return ExtendedAddSpecial(a, b, false);
+}
+
+inline Extended operator-(Extended a, Extended b) {
+  if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] {
+    b.signExponent ^= 0x8000;
+    return extended_detail::AddNormal(a, b);
+  }
+  return ExtendedAddSpecial(a, b, true);
+}
+
+inline Extended operator*(Extended a, Extended b) {
+  if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] {
+    const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
+    const int32_t e = (a.signExponent & extendedMaxExponent) + (b.signExponent & extendedMaxExponent) - 2 * 16383;
+    const PcWide product = static_cast<PcWide>(a.significand) * b.significand;  // bit 127 or 126 leads
+    if (product >> 127) return Extended::Round(negative, e + 1, product);
+    return Extended::Round(negative, e, product << 1);
+  }
+  return ExtendedMulSpecial(a, b);
+}
+
+inline Extended::Extended(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const auto field = static_cast<uint32_t>((bits >> 52) & 0x7FF);
+  if (field - 1 < 0x7FEu) [[likely]] {  // normal: exact, a shift of the fraction
+    significand = extendedIntegerBit | (bits << 11);
+    signExponent = static_cast<uint16_t>(((bits >> 63) << 15) | (field - 1023 + 16383));
+    return;
+  }
+  *this = ExtendedFromDoubleSpecial(v);
+}
+
+inline Extended::operator double() const {
+  const int32_t e = (signExponent & extendedMaxExponent) - 16383;
+  if (extended_detail::Normal(*this) && e >= -1022 && e < 1023) [[likely]] {
+    uint64_t kept = significand >> 11;  // 53 bits
+    const uint64_t rest = significand & 0x7FF;
+    int32_t exponent = e;
+    if (rest > 0x400 || (rest == 0x400 && (kept & 1))) {
+      if (++kept >> 53) kept >>= 1, ++exponent;
+    }
+    const uint64_t bits = (static_cast<uint64_t>(signExponent >> 15) << 63) |
+                          (static_cast<uint64_t>(exponent + 1023) << 52) | (kept & 0xFFFFFFFFFFFFFull);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  return ExtendedToDoubleSpecial(*this);
 }
