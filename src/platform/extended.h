@@ -212,8 +212,24 @@ inline Extended AddNormal(Extended a, Extended b) {
     a = b;
     b = t;
   }
-  const int32_t d = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
+  const int32_t field = a.signExponent & extendedMaxExponent;
+  const int32_t d = field - (b.signExponent & extendedMaxExponent);
   const bool negative = (a.signExponent & 0x8000) != 0;
+  if (((a.signExponent ^ b.signExponent) & 0x8000) == 0 && d < 64 && field < extendedMaxExponent - 2) {
+    // Same signs, in 64 bits: the sum, then the bits of b shifted out as the rounding part.
+    uint64_t rest = d == 0 ? 0 : b.significand << (64 - d);
+    uint64_t kept = a.significand + (b.significand >> d);
+    int32_t e = field;
+    if (kept < a.significand) {  // carried out: one more exponent
+      rest = (rest >> 1) | (rest & 1) | (kept << 63);
+      kept = (kept >> 1) | extendedIntegerBit;
+      ++e;
+    }
+    if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
+      if (++kept == 0) kept = extendedIntegerBit, ++e;
+    }
+    return ExtendedFromBits(kept, static_cast<uint16_t>((a.signExponent & 0x8000) | e));
+  }
   // Significands at bits 125..62: room for a carry, and 62 guard bits before the sticky.
   const PcWide sa = static_cast<PcWide>(a.significand) << 62;
   const PcWide sb = ShiftSticky(static_cast<PcWide>(b.significand) << 62, d);
