@@ -9,7 +9,9 @@
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/scene_list.h"
+#if TAVO_WINDOW
 #include "host/sdl_host.h"
+#endif
 #include "platform/runtime.h"
 
 namespace {
@@ -90,7 +92,11 @@ int Run(int argc, char** argv) {
     status = RunHeadless(options);
   } else {
     std::string noDisplay;
+#if TAVO_WINDOW
     status = RunWindowed(options, noDisplay);
+#else
+    noDisplay = "this build has no window (SDL2 was missing when it was configured)";
+#endif
     if (!noDisplay.empty()) status = RenderInstead(options, noDisplay);
   }
   return status;

@@ -114,6 +114,8 @@ const OptionEntry optionTable[] = {
      [](const std::string&, PortOptions& o, std::string&) { return o.headless = true; }},
     {"--benchmark", nullptr, "headless run reporting frames and CPU time per scene",
      [](const std::string&, PortOptions& o, std::string&) { return o.benchmark = o.headless = true; }},
+    {"--fingerprint", nullptr, "headless run, then a hash line per scene and one of the show",
+     [](const std::string&, PortOptions& o, std::string&) { return o.fingerprint = o.headless = true; }},
     {"--seed", "N", "seed the random generator with N instead of the time of day", ParseSeed},
     {"--fps", "N", "frame slots per second (default 50; 0 = no frame pacing)",
      [](const std::string& v, PortOptions& o, std::string& e) {
@@ -152,19 +154,20 @@ const OptionEntry* FindOption(const std::string& name) {
 bool CheckCombinations(const PortOptions& o, std::string& error) {
   if (o.help || o.version || o.listScenes) return true;  // these answer and exit, whatever else is given
   const bool capture = !o.capturePath.empty(), exporting = !o.exportDirectory.empty();
+  const char* headless = o.benchmark ? "--benchmark" : o.fingerprint ? "--fingerprint" : "--headless";
   const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
                        : o.integerScaling ? "--integer-scaling" : nullptr;
-  const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.benchmark ? "--benchmark"
-                    : o.headless ? "--headless" : o.stopAt >= 0 ? "--stop-at" : o.fpsGiven ? "--fps" : nullptr;
+  const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.headless ? headless
+                    : o.stopAt >= 0 ? "--stop-at" : o.fpsGiven ? "--fps" : nullptr;
   if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
     error = std::string("--export-assets writes files without playing the show: not with ") +
             (run ? run : window ? window : "--aspect");
   else if (window && (o.headless || capture))
-    error = std::string(window) + " is for the window: not with " +
-            (o.benchmark ? "--benchmark" : capture ? "--capture" : "--headless");
+    error = std::string(window) + " is for the window: not with " + (capture ? "--capture" : headless);
   else if (o.aspect != PictureAspect::fourByThree && o.headless && !capture)
-    error = std::string("--aspect is for the window or a capture: not with ") + (o.benchmark ? "--benchmark" : "--headless");
+    error = std::string("--aspect is for the window or a capture: not with ") + headless;
   else if (capture && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  else if (capture && o.fingerprint) error = "--capture and --fingerprint cannot be combined";
   else if (capture && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
   else if (!capture && o.captureSizeGiven) error = "--capture-size is for --capture: not without it";
   return error.empty();
@@ -212,9 +215,10 @@ std::string UsageText() {
   return text +
          "A tick is 1/50 s of show time; the show is 10788 ticks (3:35).\n"
          "Not combined (refused): --export-assets with what plays the show (--capture, --screenshot,\n"
-         "    --headless, --benchmark, --stop-at, --fps) or shapes the picture; the window's\n"
-         "    --fullscreen, --scale and --integer-scaling with --headless, --benchmark or --capture;\n"
-         "    --aspect with --headless alone; --capture with --benchmark or --fps 0; --capture-size\n"
+         "    --headless, --benchmark, --fingerprint, --stop-at, --fps) or shapes the picture; the\n"
+         "    window's --fullscreen, --scale and --integer-scaling with --headless, --benchmark,\n"
+         "    --fingerprint or --capture; --aspect with --headless, --benchmark or --fingerprint but\n"
+         "    no --capture; --capture with --benchmark, --fingerprint or --fps 0; --capture-size\n"
          "    without --capture.\n"
          "With no display to open a window on, tavo says so and renders the show to a video file with\n"
          "    ffmpeg instead (refused with window options); --headless or --capture FILE choose yourself.\n"

@@ -8,14 +8,12 @@
 
 #include "host/effects2d_assets.h"
 #include "host/output_file.h"
-#include "host/scratch.h"
 #include "test_support.h"
 
 namespace {
 
 TEST(Effects2dAssets, WritesTheFourSheets) {
-  const host_test::ScratchDirectory scratch("effects2d assets");
-  const std::string dir = scratch.path.string();
+  const std::string dir = test_support::TestOutputDir();
   std::string error;
   OutputFileSet set;
   ASSERT_TRUE(ExportEffects2dAssets(dir, set, error)) << error;
@@ -38,6 +36,7 @@ TEST(Effects2dAssets, WritesTheFourSheets) {
   OutputFileSet elsewhere;
   EXPECT_FALSE(ExportEffects2dAssets(dir + "/nonexistent", elsewhere, error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // what the card plays, and the start-up lines of the sound path.
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "pc/pc.h"
 #include "sound/sound.h"
 #include "test_support.h"
@@ -36,7 +36,7 @@ void StartShowSound() {
   ArmCard();
   SpeakerOn();
   FillPatterns();
-  HookTimer();
+  HookTimer(TickService);
 }
 }  // namespace
 
@@ -102,10 +102,9 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
       {0x220, "-8", "! DMA channel 8 cannot carry 8-bit sound (use 1 to 3): sound disabled !", false, 1},
   };
   for (const Case& c : cases) {
-    PcPlaceSoundCard(c.base);
     std::vector<std::string> args = {"--seed", "1", "--stop-at", "20"};
     if (*c.argument) args.push_back(c.argument);
-    ASSERT_EQ(test_support::RunShow(args), 0);
+    ASSERT_EQ(test_support::RunShow(args, c.base), 0);
     const std::string& text = test_support::CapturedText();
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     EXPECT_EQ(text.find("loading audio.." + std::string(17, '.') + "done.\n") != std::string::npos, c.loads)

@@ -1,6 +1,6 @@
 // The exported module, read back by an ordinary tracker library: its shape, the notes and
 // instruments of every cell, the song's length and that it plays.
-#include "data/song_module.h"
+#include "sound/song_module.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
+#include "test_support.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Turns the song tables into a tracker module: the same notes, samples and order, with the
 // per-row volumes as set-volume effects. Reads only the tables; knows nothing of the player.
-#include "data/song_module.h"
+#include "sound/song_module.h"
 
 
-#include "data/song.h"
+#include "sound/song.h"
 
 namespace {
 
