@@ -150,7 +150,7 @@ TEST(Models, LoadedExtents) {
   for (int a = 0; a < modelBowl.vertexCount; ++a)
     for (int b = 0; b < a; ++b) {
       double d2 = 0;
-      for (int k = 0; k < 3; ++k) d2 += std::pow(double{modelBowl.vertices[a][k]} - modelBowl.vertices[b][k], 2);
+      for (int k = 0; k < 3; ++k) d2 += std::pow(static_cast<double>(modelBowl.vertices[a][k]) - modelBowl.vertices[b][k], 2);
       widest = std::max(widest, std::sqrt(d2));
     }
   EXPECT_NEAR(widest, 18000, 500);
