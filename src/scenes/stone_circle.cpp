@@ -144,7 +144,7 @@ void AnimateRings() {
     const Real angle = k * pi / 16;
     outer.points[k].x = static_cast<double>(750 * Sine(angle));
     outer.points[k].y = static_cast<double>(750 * Cosine(angle));
-    outer.points[k].z = static_cast<double>(50 * Sine((5.333L * scene2Loop.ringPhase + k) * pi / 3) + 100);
+    outer.points[k].z = static_cast<double>(50 * Sine((static_cast<Real>(5.333L) * scene2Loop.ringPhase + k) * pi / 3) + 100);
   }
   ParticleRing& inner = particleRings[1];
   for (int k = 0; k < 12; ++k) {
