@@ -130,7 +130,7 @@ constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) 
 
 consteval Extended::Extended(long double v) {
   static_assert(LDBL_MANT_DIG >= 64, "long double literals need at least 64 significand bits");
-  const bool negative = __builtin_signbit(v);  // -0.0L too
+  const bool negative = __builtin_copysignl(1.0L, v) < 0;  // -0.0L too; constant for Clang 14 as well
   long double a = negative ? -v : v;
   if (a == 0) {
     signExponent = negative ? 0x8000 : 0;
