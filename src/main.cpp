@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/host.h"
+#include "host/capture.h"
+#include "host/export_assets.h"
+#include "host/headless.h"
+#include "host/options.h"
 #include "host/sdl_host.h"
 #include "platform/runtime.h"
 
@@ -39,7 +42,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -1,19 +1,12 @@
-// The --benchmark report: per scene, the frame-loop passes and the CPU time each took, on
-// standard error. Fed from the keyboard poll, which ends every pass.
+// The benchmark's figures: CPU time between keyboard polls, charged to the running scene.
+#include "host/benchmark.h"
+
 #include <cstdio>
 #include <ctime>
 
-#include "host/host.h"
-#include "show/show.h"
+#include "host/show_link.h"
 
 namespace {
-struct SceneStats {
-  int frames;
-  double cpuSeconds;
-};
-SceneStats stats[sceneCount + 1];
-double lastCpu = 0;
-
 double CpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -21,28 +14,29 @@ double CpuSeconds() {
 }
 }  // namespace
 
-void BenchmarkStart() {
-  for (SceneStats& s : stats) s = {};
-  lastCpu = CpuSeconds();
+void Benchmark::Start() {
+  stats_.assign(static_cast<size_t>(ShowSceneCount()) + 1, SceneStats{});
+  lastCpu_ = CpuSeconds();
 }
 
-void BenchmarkPoll() {
+void Benchmark::Poll() {
   // The time since the previous poll is this pass's (with a scene's set-up in its first pass).
   const double now = CpuSeconds();
-  SceneStats& s = stats[showPhase <= sceneCount ? showPhase : 0];
+  const int scene = ShowSceneNow();
+  SceneStats& s = stats_[scene <= ShowSceneCount() ? static_cast<size_t>(scene) : 0];
   ++s.frames;
-  s.cpuSeconds += now - lastCpu;
-  lastCpu = now;
+  s.cpuSeconds += now - lastCpu_;
+  lastCpu_ = now;
 }
 
-void BenchmarkReport() {
+void Benchmark::Report() const {
   int frames = 0;
   double cpu = 0;
   std::fprintf(stderr, "benchmark: scene          frames   ms/frame\n");
-  for (int i = 1; i <= sceneCount; ++i) {
-    const SceneStats& s = stats[i];
+  for (int i = 1; i <= ShowSceneCount(); ++i) {
+    const SceneStats& s = stats_[static_cast<size_t>(i)];
     frames += s.frames, cpu += s.cpuSeconds;
-    std::fprintf(stderr, "benchmark: %d %-14s %6d %10.3f\n", i, sceneNames[i], s.frames,
+    std::fprintf(stderr, "benchmark: %d %-14s %6d %10.3f\n", i, ShowSceneName(i), s.frames,
                  s.frames ? s.cpuSeconds * 1000 / s.frames : 0.0);
   }
   std::fprintf(stderr, "benchmark: total            %6d %10.3f   (%.2f s CPU)\n", frames,

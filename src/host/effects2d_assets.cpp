@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects2d/effects2d.h"
-#include "host/host.h"
+#include "host/png_file.h"
 #include "platform/machine.h"
 
 namespace {

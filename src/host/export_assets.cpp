@@ -8,7 +8,8 @@
 #include "data/song_module.h"
 #include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
-#include "host/host.h"
+#include "host/export_assets.h"
+#include "host/headless.h"
 #include "platform/runtime.h"
 #include "show/show.h"
 #include "sound/sound.h"
@@ -43,9 +44,9 @@ bool CheckExportDirectory(const std::string& dir, std::string& error) {
   return true;
 }
 
-int ExportAssets(const PortOptions& options) {
-  AttachHeadlessHost(0);
-  PcReset();
+namespace {
+// The session's program: the show's start-up, then the files instead of the show.
+int WriteAssets(const PortOptions& options) {
   RunStartUpText();
   if (!soundEnabled) {  // the song is exported even when the show would play silent
     const ConsoleSink shown = consoleSink;
@@ -71,4 +72,12 @@ int ExportAssets(const PortOptions& options) {
                            "stones.obj", "letters.obj", "bowl.obj", "figure.obj"})
     std::printf("wrote %s/%s\n", dir.c_str(), name);
   return 0;
+}
+}  // namespace
+
+int ExportAssets(const PortOptions& options) {
+  VirtualTime time(0);
+  Session session(options, {time, {}});
+  session.program = [&options] { return WriteAssets(options); };
+  return session.Run();
 }

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/host.h"
+#include "host/capture.h"
 
 // One input of ffmpeg, written by its own thread: ffmpeg reads its inputs in its own order
 // (all of one while it probes), so the show must never wait on one pipe while ffmpeg waits on

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/frame_scaler.h"
+#include "platform/machine.h"
 
 namespace {
-constexpr int sourceW = 640, sourceH = 400;
+constexpr int sourceW = screenWidth, sourceH = screenHeight;
 
 int Centre(int outer, int inner) { return (outer - inner) / 2; }
 

@@ -1,82 +1,123 @@
-// Headless host: no window, no audio device, virtual time. Time moves only where the machine
-// waits: to the next tick or retrace edge in a busy-wait, to the next frame slot after a
-// presented image, and by a small fixed cost per keyboard poll, so every loop progresses.
-// For a given seed a run is the same every time.
-#include "host/host.h"
-#include "platform/runtime.h"
-#include "show/show.h"
+// The virtual time source and the headless configuration of the session (with screenshots,
+// and the benchmark's report when asked for).
+#include "host/headless.h"
+
+#include "host/benchmark.h"
+#include "host/screenshots.h"
 
 namespace {
-PcTime virtualNow = 0;
-int slotsPerSecond = 50;
-bool benchmarking = false;
+VirtualTime* linked = nullptr;  // the machine's clock: its link is plain functions
 
-PcTime Now() { return virtualNow; }
-
-void Idle() {
-  const PcTime tick = pit.nextTick.load();
-  const PcTime edge = PcNextRetraceEdge(virtualNow);
-  HeadlessAdvanceTo(tick < edge ? tick : edge);
-}
-
-void PresentWait() {
-  if (slotsPerSecond > 0) HeadlessAdvanceTo(PcNextFrameSlot(virtualNow, slotsPerSecond));
-}
-
-void KeyboardPolled() {
-  if (benchmarking) BenchmarkPoll();
-  HeadlessAdvanceTo(virtualNow + headlessPollCost);
+VirtualTime& SharedClock() {
+  static VirtualTime shared(0);
+  return shared;
 }
 }  // namespace
 
-int headlessObserverFps = 0;
-void (*headlessFrameObserver)(uint64_t frameIndex) = nullptr;
-
-namespace {
-uint64_t nextObservedFrame = 0;
-
-PcTime ObservedFrameTime(uint64_t n) {  // ceil(n * pitInputHz / fps): no drift over the show
-  return static_cast<PcTime>((static_cast<PcWide>(n) * pitInputHz + headlessObserverFps - 1) /
-                             static_cast<PcWide>(headlessObserverFps));
+// The machine outlives a session: its clock goes on from the same moment on the shared one.
+VirtualTime::~VirtualTime() {
+  if (linked != this || this == &SharedClock()) return;
+  VirtualTime& shared = SharedClock();
+  shared.fps_ = fps_;
+  shared.now_ = now_;
+  shared.frameObserver_ = nullptr;
+  shared.observerFps_ = 0;
+  linked = &shared;
 }
-}  // namespace
 
-// Events in time order: an observed frame at the same moment as a tick sees the machine
-// before that tick.
-void HeadlessAdvanceTo(PcTime t) {
+PcTime VirtualTime::LinkNow() { return linked->now_; }
+
+void VirtualTime::LinkIdle() { linked->AdvanceTo(PcNextEvent(linked->now_)); }
+
+void VirtualTime::LinkPresentWait() {
+  VirtualTime& t = *linked;
+  if (t.fps_ > 0) t.AdvanceTo(PcNextFrameSlot(t.now_, t.fps_));
+}
+
+void VirtualTime::LinkKeyboardPolled() {
+  VirtualTime& t = *linked;
+  if (t.onKeyboardPoll) t.onKeyboardPoll();
+  t.AdvanceTo(t.now_ + headlessPollCost);
+}
+
+PcHostLink VirtualTime::HostLink() { return {LinkNow, LinkIdle, LinkPresentWait, LinkKeyboardPolled}; }
+
+void VirtualTime::Link() {
+  linked = this;
+  now_ = 0;
+  nextObservedFrame_ = 0;
+  observerFps_ = 0;
+  frameObserver_ = nullptr;
+  done_ = false;
+  PcLinkHost(HostLink());
+}
+
+void VirtualTime::Attach(const PcHostObservers& observers) {
+  Link();
+  PcAttachHost(HostLink(), observers);
+}
+
+void VirtualTime::Start(std::function<int()> program) {
+  status_ = program();
+  done_ = true;
+}
+
+int VirtualTime::Finish() {
+  frameObserver_ = nullptr;
+  observerFps_ = 0;
+  return status_;
+}
+
+bool VirtualTime::ObserveFrameSlots(int fps, std::function<void(uint64_t)> observer) {
+  observerFps_ = fps;
+  frameObserver_ = std::move(observer);
+  nextObservedFrame_ = 0;
+  return true;
+}
+
+PcTime VirtualTime::ObservedFrameTime(uint64_t n) const {  // ceil(n * pitInputHz / fps): no drift
+  return static_cast<PcTime>((static_cast<PcWide>(n) * pitInputHz + observerFps_ - 1) /
+                             static_cast<PcWide>(observerFps_));
+}
+
+void VirtualTime::AdvanceTo(PcTime t) {
   for (;;) {
-    const PcTime tick = pit.nextTick.load();
-    const bool observing = headlessFrameObserver && headlessObserverFps > 0;
-    const PcTime frame = observing ? ObservedFrameTime(nextObservedFrame) : ~PcTime{0};
+    const PcTime tick = PcNextTick();
+    const bool observing = frameObserver_ && observerFps_ > 0;
+    const PcTime frame = observing ? ObservedFrameTime(nextObservedFrame_) : ~PcTime{0};
     if (frame <= t && frame <= tick) {
-      virtualNow = frame;
-      headlessFrameObserver(nextObservedFrame++);
+      now_ = frame;
+      frameObserver_(nextObservedFrame_++);
     } else if (tick <= t) {
-      virtualNow = tick;  // the tick sees its own moment
-      PcRunTicksUntil(virtualNow);
+      now_ = tick;  // the tick sees its own moment
+      PcRunTicksUntil(now_);
     } else {
       break;
     }
   }
-  if (t > virtualNow) virtualNow = t;
+  if (t > now_) now_ = t;
 }
-
-PcTime HeadlessNow() { return virtualNow; }
 
 void AttachHeadlessHost(int fps) {
-  virtualNow = 0;
-  nextObservedFrame = 0;
-  slotsPerSecond = fps;
-  pcHost = {Now, Idle, PresentWait, KeyboardPolled};
+  VirtualTime& shared = SharedClock();
+  shared.fps_ = fps;
+  shared.Link();
 }
 
+void HeadlessAdvanceTo(PcTime t) {
+  if (linked) linked->AdvanceTo(t);
+}
+
+PcTime HeadlessNow() { return linked ? linked->Now() : 0; }
+
 int RunHeadless(PortOptions& options) {
-  AttachHeadlessHost(options.fps);
-  PcReset();
-  InstallSessionObservers(options);
-  benchmarking = options.benchmark;
-  if (benchmarking) BenchmarkStart();
-  const int status = RunProgram();
-  if (benchmarking) BenchmarkReport();
+  VirtualTime time(options.fps);
+  ScreenshotSink screenshots(options);
+  Benchmark benchmark;
+  if (options.benchmark) time.onKeyboardPoll = [&benchmark] { benchmark.Poll(); };
+  Session session(options, {time, {&screenshots}});
+  if (options.benchmark) benchmark.Start();
+  const int status = session.Run();
+  if (options.benchmark) benchmark.Report();
   return status;
 }

@@ -1,11 +1,18 @@
-// The port's own command line: options that begin with "--". Everything else, in order, is
-// the show's command line. Every error is one line, reported before the show starts.
+// The port's own command line: options that begin with "--", each one entry of the table
+// below (name, argument, help, handler), which also gives the usage text. Everything else, in
+// order, is the show's command line. Every error is one line, reported before the show starts.
+#include "host/options.h"
+
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-#include "host/host.h"
+#include "host/capture.h"
+#include "host/export_assets.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -20,151 +27,190 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 }
 
 constexpr long long maxTick = std::numeric_limits<int32_t>::max();
+
+// A whole number in [low, high] into field; otherwise error names the option and the range.
+template <typename T>
+bool Whole(const std::string& value, long long low, long long high, T& field, std::string& error,
+           const char* option, const char* what) {
+  long long n = 0;
+  if (!ParseInt(value, low, high, n)) {
+    error = std::string(option) + " needs " + what + " from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not '" + value + "'";
+    return false;
+  }
+  field = static_cast<T>(n);
+  return true;
+}
+
+bool ParseAspect(const std::string& value, PortOptions& o, std::string& error) {
+  if (value == "4:3") o.aspect = PictureAspect::fourByThree;
+  else if (value == "square") o.aspect = PictureAspect::square;
+  else if (value == "stretch") o.aspect = PictureAspect::stretch;
+  else error = "--aspect needs 4:3, square or stretch, not '" + value + "'";
+  return error.empty();
+}
+
+bool ParseCapture(const std::string& value, PortOptions& o, std::string& error) {
+  CaptureFormat format{};
+  if (value.empty() || !CaptureFormatOf(value, format)) {
+    error = "--capture needs a file name ending in .mp4, .mkv or .webm, not '" + value + "'";
+    return false;
+  }
+  if (!CheckWritable(value, error, "capture")) return false;
+  o.capturePath = value;
+  return true;
+}
+
+bool ParseCaptureSize(const std::string& value, PortOptions& o, std::string& error) {
+  const size_t x = value.find('x');
+  long long w = 0, h = 0;
+  if (x == std::string::npos || !ParseInt(value.substr(0, x), 16, 7680, w) ||
+      !ParseInt(value.substr(x + 1), 16, 4320, h) || w % 2 != 0 || h % 2 != 0) {
+    error = "--capture-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not '" + value + "'";
+    return false;
+  }
+  o.captureWidth = static_cast<int>(w), o.captureHeight = static_cast<int>(h);
+  return true;
+}
+
+bool ParseSeed(const std::string& value, PortOptions& o, std::string& error) {
+  o.seedGiven = true;
+  return Whole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), o.seed,
+               error, "--seed", "a whole number");
+}
+
+bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& error) {
+  const size_t colon = value.find(':');
+  long long tick = 0;
+  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
+      colon + 1 >= value.size()) {
+    error = "--screenshot needs TICK:FILE with a show tick from 0 to 2147483647, not '" + value + "'";
+    return false;
+  }
+  const std::string path = value.substr(colon + 1);
+  if (!CheckWritable(path, error)) return false;
+  o.screenshots.push_back({static_cast<int32_t>(tick), path, false});
+  return true;
+}
+
+bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
+  if (value.empty()) error = "--export-assets needs a directory";
+  else if (CheckExportDirectory(value, error)) o.exportDirectory = value;
+  return error.empty();
+}
+
+struct OptionEntry {
+  const char* name;      // with its dashes
+  const char* argument;  // what the value looks like; null for an option without one
+  const char* help;      // one line of the usage text
+  bool (*apply)(const std::string& value, PortOptions& options, std::string& error);
+};
+
+const OptionEntry optionTable[] = {
+    {"--headless", nullptr, "no window and no audio; virtual time, as fast as possible",
+     [](const std::string&, PortOptions& o, std::string&) { return o.headless = true; }},
+    {"--benchmark", nullptr, "headless run reporting frames and CPU time per scene",
+     [](const std::string&, PortOptions& o, std::string&) { return o.benchmark = o.headless = true; }},
+    {"--seed", "N", "seed the random generator with N instead of the time of day", ParseSeed},
+    {"--fps", "N", "frame slots per second (default 50; 0 = no frame pacing)",
+     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number"); }},
+    {"--stop-at", "TICK", "hold Esc from show tick TICK on",
+     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, maxTick, o.stopAt, e, "--stop-at", "a show tick"); }},
+    {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
+    {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
+    {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
+    {"--fullscreen", nullptr, "start in fullscreen",
+     [](const std::string&, PortOptions& o, std::string&) { return o.fullscreen = true; }},
+    {"--scale", "N", "window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)",
+     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 1, 8, o.scale, e, "--scale", "a whole number"); }},
+    {"--aspect", "A", "4:3 (default), square (square pixels, 16:10) or stretch", ParseAspect},
+    {"--integer-scaling", nullptr, "window: whole multiples of the picture's rows only",
+     [](const std::string&, PortOptions& o, std::string&) { return o.integerScaling = true; }},
+    {"--export-assets", "DIR", "write the song (WAV, module), font, greetings, picture, models; exit", ParseExport},
+    {"--help", nullptr, "this text",
+     [](const std::string&, PortOptions& o, std::string&) { return o.help = true; }},
+    {"--version", nullptr, "the program's version",
+     [](const std::string&, PortOptions& o, std::string&) { return o.version = true; }},
+};
+
+const OptionEntry* FindOption(const std::string& name) {
+  for (const OptionEntry& entry : optionTable)
+    if (name == entry.name) return &entry;
+  return nullptr;
+}
+
+// Rules between options, once all are read.
+bool CheckCombinations(const PortOptions& o, std::string& error) {
+  if (!o.capturePath.empty() && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
+  else if (!o.capturePath.empty() && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  return error.empty();
+}
+
+// One "--name[=value]" at argv[i] (its value maybe in the next argument, then i moves on).
+bool ApplyOption(int argc, const char* const* argv, int& i, PortOptions& options, std::string& error) {
+  const std::string arg = argv[i];
+  const size_t eq = arg.find('=');
+  const std::string name = arg.substr(0, eq);
+  const OptionEntry* entry = FindOption(name);
+  if (!entry) {
+    error = "unknown option " + name + " (try --help)";
+    return false;
+  }
+  std::string value;
+  if (eq != std::string::npos) {
+    if (!entry->argument) {
+      error = name + " takes no value";
+      return false;
+    }
+    value = arg.substr(eq + 1);
+  } else if (entry->argument) {
+    if (i + 1 >= argc) {
+      error = name + " needs a value";
+      return false;
+    }
+    value = argv[++i] ? argv[i] : "";
+  }
+  return entry->apply(value, options, error);
+}
 }  // namespace
 
-const char* UsageText() {
-  return "usage: tavo [options] [show argument]\n"
-         "  show argument   -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n"
-         "  --headless           no window and no audio; virtual time, as fast as possible\n"
-         "  --benchmark          headless run reporting frames and CPU time per scene\n"
-         "  --seed N             seed the random generator with N instead of the time of day\n"
-         "  --fps N              frame slots per second (default 50; 0 = no frame pacing)\n"
-         "  --stop-at TICK       hold Esc from show tick TICK on\n"
-         "  --screenshot TICK:FILE  write the screen as a PNG when the show clock reaches TICK\n"
-         "  --capture FILE       render the show to a video file (.mp4, .mkv or .webm) with ffmpeg\n"
-         "  --capture-size WxH   size of the captured video (default 1280x960)\n"
-         "  --fullscreen         start in fullscreen\n"
-         "  --scale N            window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)\n"
-         "  --aspect A           4:3 (default), square (square pixels, 16:10) or stretch\n"
-         "  --integer-scaling    window: whole multiples of the picture's rows only\n"
-         "  --export-assets DIR  write the song (WAV, module), font, greetings, picture, models; exit\n"
-         "  --help, --version\n"
-         "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
+std::string UsageText() {
+  std::string text = "usage: tavo [options] [show argument]\n"
+                     "  show argument   -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n";
+  for (const OptionEntry& entry : optionTable) {
+    std::string left = entry.name;
+    if (entry.argument) left += std::string(" ") + entry.argument;
+    left.resize(left.size() + 2 > 21 ? left.size() + 2 : 21, ' ');
+    text += "  " + left + entry.help + "\n";
+  }
+  return text + "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {
+  error.clear();
   options.showArguments.assign(1, argc > 0 && argv[0] ? argv[0] : "tavo");
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
     if (optionsEnded || arg.rfind("--", 0) != 0) {
       options.showArguments.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       optionsEnded = true;
-      continue;
-    }
-    std::string name = arg, value;
-    bool hasValue = false;
-    if (const size_t eq = arg.find('='); eq != std::string::npos) {
-      name = arg.substr(0, eq), value = arg.substr(eq + 1), hasValue = true;
-    }
-    const bool takesValue = name == "--seed" || name == "--fps" || name == "--stop-at" ||
-                            name == "--screenshot" || name == "--scale" ||
-                            name == "--capture" || name == "--capture-size" || name == "--aspect" ||
-                            name == "--export-assets";
-    if (takesValue && !hasValue) {
-      if (i + 1 >= argc) {
-        error = name + " needs a value";
-        return false;
-      }
-      value = argv[++i] ? argv[i] : "";
-    } else if (!takesValue && hasValue) {
-      error = name + " takes no value";
-      return false;
-    }
-    long long n = 0;
-    if (name == "--headless") {
-      options.headless = true;
-    } else if (name == "--benchmark") {
-      options.benchmark = options.headless = true;
-    } else if (name == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (name == "--integer-scaling") {
-      options.integerScaling = true;
-    } else if (name == "--aspect") {
-      if (value == "4:3") options.aspect = PictureAspect::fourByThree;
-      else if (value == "square") options.aspect = PictureAspect::square;
-      else if (value == "stretch") options.aspect = PictureAspect::stretch;
-      else {
-        error = "--aspect needs 4:3, square or stretch, not '" + value + "'";
-        return false;
-      }
-    } else if (name == "--capture") {
-      CaptureFormat format{};
-      if (value.empty() || !CaptureFormatOf(value, format)) {
-        error = "--capture needs a file name ending in .mp4, .mkv or .webm, not '" + value + "'";
-        return false;
-      }
-      if (!CheckWritable(value, error, "capture")) return false;
-      options.capturePath = value;
-    } else if (name == "--capture-size") {
-      const size_t x = value.find('x');
-      long long h = 0;
-      if (x == std::string::npos || !ParseInt(value.substr(0, x), 16, 7680, n) ||
-          !ParseInt(value.substr(x + 1), 16, 4320, h) || n % 2 != 0 || h % 2 != 0) {
-        error = "--capture-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not '" + value + "'";
-        return false;
-      }
-      options.captureWidth = static_cast<int>(n), options.captureHeight = static_cast<int>(h);
-    } else if (name == "--help") {
-      options.help = true;
-    } else if (name == "--version") {
-      options.version = true;
-    } else if (name == "--seed") {
-      if (!ParseInt(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), n)) {
-        error = "--seed needs a whole number from -2147483648 to 2147483647, not '" + value + "'";
-        return false;
-      }
-      options.seedGiven = true, options.seed = static_cast<int32_t>(n);
-    } else if (name == "--fps") {
-      if (!ParseInt(value, 0, 1000, n)) {
-        error = "--fps needs a whole number from 0 to 1000, not '" + value + "'";
-        return false;
-      }
-      options.fps = static_cast<int>(n);
-    } else if (name == "--scale") {
-      if (!ParseInt(value, 1, 8, n)) {
-        error = "--scale needs a whole number from 1 to 8, not '" + value + "'";
-        return false;
-      }
-      options.scale = static_cast<int>(n);
-    } else if (name == "--stop-at") {
-      if (!ParseInt(value, 0, maxTick, n)) {
-        error = "--stop-at needs a show tick from 0 to 2147483647, not '" + value + "'";
-        return false;
-      }
-      options.stopAt = static_cast<int32_t>(n);
-    } else if (name == "--screenshot") {
-      const size_t colon = value.find(':');
-      if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, n) ||
-          colon + 1 >= value.size()) {
-        error = "--screenshot needs TICK:FILE with a show tick from 0 to 2147483647, not '" + value + "'";
-        return false;
-      }
-      const std::string path = value.substr(colon + 1);
-      if (!CheckWritable(path, error)) return false;
-      options.screenshots.push_back({static_cast<int32_t>(n), path, false});
-    } else if (name == "--export-assets") {
-      if (value.empty()) {
-        error = "--export-assets needs a directory";
-        return false;
-      }
-      if (!CheckExportDirectory(value, error)) return false;
-      options.exportDirectory = value;
-    } else {
-      error = "unknown option " + name + " (try --help)";
+    } else if (!ApplyOption(argc, argv, i, options, error)) {
       return false;
     }
   }
-  if (!options.capturePath.empty() && options.fps == 0) {
-    error = "--capture needs frame slots: --fps from 1 to 1000";
+  return CheckCombinations(options, error);
+}
+
+bool CheckWritable(const std::string& path, std::string& error, const char* what) {
+  const bool existed = access(path.c_str(), F_OK) == 0;
+  FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f) {
+    error = std::string("cannot write ") + what + " file '" + path + "' (" + std::strerror(errno) + ")";
     return false;
   }
-  if (!options.capturePath.empty() && options.benchmark) {
-    error = "--capture and --benchmark cannot be combined";
-    return false;
-  }
+  std::fclose(f);
+  if (!existed) std::remove(path.c_str());
   return true;
 }

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <png.h>
 
-#include "host/host.h"
+#include "host/png_file.h"
 
 bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
                   const uint8_t (*rgb)[3], std::string& error) {

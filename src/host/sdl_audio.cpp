@@ -6,10 +6,11 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "pc/pc.h"
+#include "pc/pc_host.h"
 
 namespace {
 constexpr int deviceSamples = 128;                 // a callback asks for 15 ms
@@ -59,7 +60,6 @@ struct QuietStderr {
     if (saved >= 0) dup2(saved, 2), close(saved);
   }
 };
-}  // namespace
 
 bool StartSdlAudio(std::string& error) {
   QuietStderr quiet;
@@ -95,3 +95,11 @@ void StopSdlAudio() {
   device = 0;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
+}  // namespace
+
+void SdlAudioSink::Started(Session&) {
+  std::string error;
+  if (!StartSdlAudio(error)) std::fprintf(stderr, "tavo: %s\n", error.c_str());
+}
+
+void SdlAudioSink::Finished(Session&) { StopSdlAudio(); }

@@ -1,15 +1,55 @@
-// The window host: SDL2, real time. Only main.cpp and the window tests include this.
+// The window host: SDL2, real time. The window is the session's video sink; it serves the
+// main thread (events, and the screen shown on every display refresh, so palette fades show
+// even when no frame is presented). Only main.cpp and the window tests include this.
 #pragma once
 
-#include "host/host.h"
+#include <string>
+#include <vector>
 
-// The window alone, for tests: open it (false with noDisplay or error set), show the screen
-// once (after the pending events), resize it, its X11 id (0 elsewhere), close it.
-bool OpenWindow(const PortOptions& options, std::string& error, std::string& noDisplay);
-void RefreshWindow();
-void ResizeWindow(int w, int h);
-unsigned long WindowSystemId();
-void CloseWindow();
+#include "host/options.h"
+#include "host/session.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
+class WindowSink : public VideoSink {
+ public:
+  ~WindowSink() override { Close(); }
+  // False with noDisplay set where there is nothing to show a window on, or with error set
+  // where a window could not be made.
+  bool Open(const PortOptions& options, std::string& error, std::string& noDisplay);
+  void Close();
+  bool Serves() const override { return true; }
+  void Serve(Session& session) override;
+  // For tests: show the screen once (after the pending events), resize, the X11 id (0 elsewhere).
+  void Refresh();
+  void Resize(int w, int h);
+  unsigned long SystemId() const;
+
+ private:
+  bool OpenSdl(const PortOptions& options, std::string& error, std::string& noDisplay);
+  void HandleEvent(const SDL_Event& e);
+  void HandleKey(const SDL_KeyboardEvent& e);
+  void ToggleFullscreen();
+  bool Fullscreen() const;
+  void Draw();
+  void UploadScreen();
+  void EnsureEnlarged(int w, int h);
+
+  Session* session_ = nullptr;  // while serving: where keys and the close go
+  PictureAspect aspect_ = PictureAspect::fourByThree;
+  bool integerScaling_ = false;
+  bool sdlOn_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* source_ = nullptr;    // 640x400, nearest
+  SDL_Texture* enlarged_ = nullptr;  // integer enlargement, reduced linearly to the window
+  int enlargedW_ = 0, enlargedH_ = 0;
+  std::vector<uint8_t> pixels_;      // the screen's indices, 640x400
+};
 
 // noDisplay is set (and nothing shown) where no display exists; the caller may render instead.
 int RunWindowed(PortOptions& options, std::string& noDisplay);

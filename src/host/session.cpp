@@ -1,49 +1,92 @@
-// What every host does for the port's options: Esc held from a show tick on, screenshots of
-// the screen as seen (video memory through the DAC) when the show clock reaches a tick.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <unistd.h>
+// The session driver: attach, power-on with the observers, the sinks, the program, teardown;
+// and what every session does for the port's options (Esc held from --stop-at on, or once an
+// end is asked for, Ctrl-C included).
+#include "host/session.h"
 
-#include "host/host.h"
-#include "show/show.h"
+#include <signal.h>
+
+#include "host/show_link.h"
 
 namespace {
-PortOptions* session = nullptr;
+Session* current = nullptr;  // the running session: the machine's observers are plain functions
+std::atomic<bool> interrupted{false};  // Ctrl-C, from the signal handler
+struct sigaction keptInterrupt {};
 
-uint8_t StopAtFilter(uint8_t code) {
-  return session && session->stopAt >= 0 && showClock >= session->stopAt ? 0x01 : code;
-}
-
-void TakeDueScreenshots() {
-  if (!showClocksStarted) return;
-  for (ScreenshotRequest& shot : session->screenshots) {
-    if (shot.taken || showClock < shot.tick) continue;
-    shot.taken = true;
-    static uint8_t pixels[256000];
-    uint8_t rgb[256][3];
-    PcSnapshotIndexed(pixels, rgb);
-    std::string error;
-    if (!WriteIndexedPng(shot.path, pixels, rgb, error)) std::fprintf(stderr, "tavo: screenshot: %s\n", error.c_str());
-  }
-}
+void OnInterrupt(int) { interrupted.store(true); }
 }  // namespace
 
-void InstallSessionObservers(PortOptions& options) {
-  session = &options;
-  keyboardFilter = options.stopAt >= 0 ? StopAtFilter : nullptr;
-  pcAfterTick = options.screenshots.empty() ? nullptr : TakeDueScreenshots;
+Session::Session(const PortOptions& options, SessionParts parts)
+    : program(RunShowProgram), options_(options), parts_(std::move(parts)) {}
+
+Session::~Session() {
+  CatchInterrupt(false);
+  if (current == this) current = nullptr;
 }
 
-bool CheckWritable(const std::string& path, std::string& error, const char* what) {
-  const bool existed = access(path.c_str(), F_OK) == 0;
-  FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) {
-    error = std::string("cannot write ") + what + " file '" + path + "' (" + std::strerror(errno) + ")";
-    return false;
+bool Session::Ending() const { return endRequested_.load() || interrupted.load(); }
+
+bool Session::Interrupted() const { return interrupted.load(); }
+
+void Session::AfterTick() {
+  if (!current) return;
+  for (VideoSink* sink : current->parts_.video) sink->AfterTick(*current);
+}
+
+uint8_t Session::FilterKey(uint8_t code) {
+  if (!current) return code;
+  const int32_t stopAt = current->options_.stopAt;
+  if (current->Ending() || (stopAt >= 0 && ShowClockNow() >= stopAt)) return 0x01;  // Esc
+  return code;
+}
+
+void Session::FrameSlot(uint64_t n) {
+  if (parts_.audio) parts_.audio->FrameSlot(*this, n);
+  for (VideoSink* sink : parts_.video) sink->FrameSlot(*this, n);
+}
+
+void Session::CatchInterrupt(bool on) {
+  if (on == catching_) return;
+  catching_ = on;
+  if (!on) {
+    sigaction(SIGINT, &keptInterrupt, nullptr);
+    return;
   }
-  std::fclose(f);
-  if (!existed) std::remove(path.c_str());
-  return true;
+  interrupted.store(false);
+  struct sigaction onInterrupt {};
+  onInterrupt.sa_handler = OnInterrupt;
+  sigemptyset(&onInterrupt.sa_mask);
+  onInterrupt.sa_flags = SA_RESETHAND;  // a second Ctrl-C ends tavo at once
+  sigaction(SIGINT, &onInterrupt, &keptInterrupt);
+}
+
+void Session::Begin() {
+  current = this;
+  endRequested_.store(false);
+  if (parts_.catchInterrupt) CatchInterrupt(true);
+  else interrupted.store(false);
+  parts_.time.Attach({AfterTick, FilterKey});
+  if (parts_.audio) parts_.audio->Started(*this);
+  for (VideoSink* sink : parts_.video) sink->Started(*this);
+  bool slots = parts_.audio && parts_.audio->WantsFrameSlots();
+  for (VideoSink* sink : parts_.video) slots = slots || sink->WantsFrameSlots();
+  if (slots) parts_.time.ObserveFrameSlots(options_.fps, [this](uint64_t n) { FrameSlot(n); });
+  parts_.time.Start(program);
+}
+
+int Session::End() {
+  const int status = parts_.time.Finish();
+  if (parts_.audio) parts_.audio->Finished(*this);
+  for (VideoSink* sink : parts_.video) sink->Finished(*this);
+  CatchInterrupt(false);
+  return status;
+}
+
+int Session::Run() {
+  Begin();
+  for (VideoSink* sink : parts_.video) {
+    if (!sink->Serves()) continue;
+    sink->Serve(*this);
+    break;
+  }
+  return End();
 }

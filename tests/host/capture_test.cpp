@@ -12,13 +12,15 @@
 #include <map>
 #include <thread>
 
-#include "host/host.h"
+#include "host/capture.h"
+#include "host/scratch.h"
 #include "test_support.h"
 
 extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
+using host_test::ScratchDirectory;
 
 // Runs a program with an argument vector; its standard output.
 std::string Output(const std::vector<std::string>& args) {
@@ -78,20 +80,6 @@ CaptureRun Capture(std::vector<std::string> arguments) {
   return run;
 }
 
-// A scratch directory made current, so that names are taken as given.
-struct ScratchDirectory {
-  fs::path path, kept;
-  explicit ScratchDirectory(const char* name)
-      : path(fs::temp_directory_path() / name), kept(fs::current_path()) {
-    fs::remove_all(path);
-    fs::create_directories(path);
-    fs::current_path(path);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(kept);
-    fs::remove_all(path);
-  }
-};
 }  // namespace
 
 TEST(Capture, Mp4HoldsEveryFrameSlotAndTheSoundOfEach) {

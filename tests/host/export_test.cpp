@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "host/host.h"
+#include "host/export_assets.h"
+#include "host/scratch.h"
 #include "test_support.h"
 
 TEST(ExportAssets, WritesTheSongAndTheContentSheetsWithoutStartingTheShow) {
-  const auto dir = std::filesystem::temp_directory_path() / "tavo export test" / "nested";
-  std::filesystem::remove_all(dir.parent_path());
+  const auto dir = host_test::UniqueScratchPath("tavo export test") / "nested";
   test_support::FreshMachine();
   PortOptions options;
   options.exportDirectory = dir.string();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/host.h"
+#include "host/frame_scaler.h"
 
 TEST(FitPicture, PlacesThePictureForEachAspect) {
   const struct {

@@ -1,7 +1,8 @@
 // The port's command line: accepted forms, and one clear line for every refusal.
 #include <gtest/gtest.h>
 
-#include "host/host.h"
+#include "host/options.h"
+#include "host/scratch.h"
 
 namespace {
 bool Parse(std::vector<const char*> args, PortOptions& options, std::string& error) {
@@ -33,6 +34,7 @@ TEST(PortOptions, DoubleDashEndsThePortOptions) {
 }
 
 TEST(PortOptions, RefusalsNameTheProblem) {
+  const host_test::ScratchDirectory scratch("options");  // where a.mp4 is tried for writing
   const struct {
     std::vector<const char*> args;
     const char* mention;
@@ -68,19 +70,20 @@ TEST(PortOptions, RefusalsNameTheProblem) {
   }
 }
 
-namespace {
-std::vector<PcTime> observedAt;
-void Observe(uint64_t) { observedAt.push_back(HeadlessNow()); }
-}  // namespace
-
-TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
-  AttachHeadlessHost(50);
-  PcReset();
-  headlessObserverFps = 30;
-  headlessFrameObserver = Observe;
-  HeadlessAdvanceTo(pitInputHz * 215ull);  // the length of a whole show
-  headlessFrameObserver = nullptr;
-  ASSERT_EQ(observedAt.size(), 30u * 215 + 1);  // frame 0 at time 0 through frame 6450
-  EXPECT_EQ(observedAt[1], 39773u);               // ceil(1193182 / 30)
-  EXPECT_EQ(observedAt.back(), pitInputHz * 215ull);
+TEST(PortOptions, TheUsageTextListsEveryOptionTheParserKnowsWithItsHelp) {
+  const std::string usage = UsageText();
+  size_t listed = 0;
+  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
+    const size_t end = usage.find('\n', at + 1);
+    const std::string line = usage.substr(at + 1, end - at - 1);
+    const std::string name = line.substr(2, line.find_first_of(" =", 2) - 2);
+    PortOptions o;
+    std::string error;
+    Parse({name.c_str()}, o, error);
+    EXPECT_EQ(error.find("unknown option"), std::string::npos) << line;
+    EXPECT_GE(line.size(), 24u) << "no help text: " << line;
+    ++listed;
+  }
+  EXPECT_GT(listed, 0u);
+  EXPECT_NE(usage.find("  --stop-at TICK       hold Esc"), std::string::npos) << usage;  // argument, then help
 }

@@ -4,7 +4,7 @@
 # in the terminal does the same with status 130.
 set -uo pipefail
 tavo=$1
-work=$(mktemp -d)
+work=$(mktemp -d "$(dirname "$tavo")/window-test.XXXXXX")  # under the build directory
 server=
 cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/sdl_host.h"
+#include "host/scratch.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -53,7 +54,9 @@ struct VirtualDisplay {
     ready = true;
   }
   ~VirtualDisplay() {
-    if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
+    if (server <= 0) return;
+    kill(server, SIGTERM), waitpid(server, nullptr, 0);
+    unsetenv("DISPLAY");  // gone with the server: a repeated test starts its own again
   }
 };
 
@@ -61,7 +64,8 @@ struct VirtualDisplay {
 bool Grab(unsigned long window, int& w, int& h, std::vector<uint8_t>& rgb) {
   char id[32];
   std::snprintf(id, sizeof id, "0x%lx", window);
-  const std::string path = testing::TempDir() + "tavo-window.ppm";
+  const host_test::ScratchDirectory scratch("window grab");
+  const std::string path = (scratch.path / "window.ppm").string();
   const pid_t pid = Spawn({"import", "-silent", "-window", id, "-depth", "8", "ppm:" + path});
   int status = 1;
   if (pid < 0 || waitpid(pid, &status, 0) < 0 || status != 0) return false;
@@ -102,9 +106,9 @@ void ExpectBlocksAt(int w, const std::vector<uint8_t>& rgb, int x0) {
   EXPECT_EQ(wrong, 0);
 }
 
-void Refresh() {
+void Refresh(WindowSink& window) {
   for (int i = 0; i < 5; ++i) {
-    RefreshWindow();
+    window.Refresh();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
 }
@@ -116,9 +120,10 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   ShowBlocks();
   PortOptions options;
   std::string error, noDisplay;
-  ASSERT_TRUE(OpenWindow(options, error, noDisplay)) << error << noDisplay;
-  Refresh();
-  const unsigned long id = WindowSystemId();
+  WindowSink window;
+  ASSERT_TRUE(window.Open(options, error, noDisplay)) << error << noDisplay;
+  Refresh(window);
+  const unsigned long id = window.SystemId();
   ASSERT_NE(id, 0u);
   int w = 0, h = 0;
   std::vector<uint8_t> rgb;
@@ -127,8 +132,8 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   EXPECT_EQ(h, 960);
   if (w == 1280 && h == 960) ExpectBlocksAt(w, rgb, 0);
 
-  ResizeWindow(1600, 960);
-  Refresh();
+  window.Resize(1600, 960);
+  Refresh(window);
   ASSERT_TRUE(Grab(id, w, h, rgb));
   ASSERT_EQ(w, 1600);
   ASSERT_EQ(h, 960);
@@ -137,5 +142,5 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   for (int y = 0; y < 960; y += 7)
     for (int x : {0, 80, 159, 1440, 1520, 1599}) lit += rgb[(static_cast<size_t>(y) * w + x) * 3] != 0;
   EXPECT_EQ(lit, 0);
-  CloseWindow();
+  window.Close();
 }

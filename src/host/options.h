@@ -1,0 +1,44 @@
+// The port's own options (those beginning with "--"), parsed from one table that also gives
+// the usage text. Everything else on the command line is the show's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ScreenshotRequest {
+  int32_t tick;      // showClock at which the screen is written
+  std::string path;  // indexed PNG, 640x400
+  bool taken;
+};
+
+// How the 640x400 picture fills a window or a video frame.
+enum class PictureAspect { fourByThree, square, stretch };
+
+struct PortOptions {
+  bool headless = false;
+  bool benchmark = false;
+  bool fullscreen = false;
+  bool help = false;
+  bool version = false;
+  int fps = 50;              // frame slots a second; 0 presents without waiting
+  int scale = 0;             // window scale; 0 = 1280x960
+  PictureAspect aspect = PictureAspect::fourByThree;
+  bool integerScaling = false;  // whole multiples of the source pixels only (window)
+  std::string capturePath;      // --capture: video file; empty = no capture
+  int captureWidth = 1280, captureHeight = 960;
+  bool seedGiven = false;
+  int32_t seed = 0;
+  int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
+  std::vector<ScreenshotRequest> screenshots;
+  std::string exportDirectory;             // --export-assets DIR; empty = play the show
+  std::vector<std::string> showArguments;  // the show's own command line, program name first
+};
+
+// Parses argv. On error returns false with a one-line message in error.
+bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error);
+// The usage text, one line per entry of the option table.
+std::string UsageText();
+
+// Whether path can be written (an existing file is kept, a new one removed again).
+bool CheckWritable(const std::string& path, std::string& error, const char* what = "screenshot");

@@ -1,0 +1,101 @@
+// The session driver: one show session run from the parsed options by three pluggable parts,
+// a time source (virtual or real), video sinks (window, video encoder, screenshots) and an
+// audio sink (audio device, video encoder), each optional but the time. Every host is a
+// configuration of it. It knows the show only through host/show_link.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/options.h"
+#include "pc/pc_host.h"
+
+class Session;
+
+// Machine time for a session. Virtual: time moves only in the machine's waits and the program
+// runs on the caller's thread. Real: the program runs on a thread of its own while the caller
+// serves events and presentation.
+class TimeSource {
+ public:
+  virtual ~TimeSource() = default;
+  // Becomes the machine's clock and powers it on with the observers.
+  virtual void Attach(const PcHostObservers& observers) = 0;
+  // Starts the program; a virtual source returns once it has ended.
+  virtual void Start(std::function<int()> program) = 0;
+  virtual bool Done() const = 0;
+  // Waits for the program, stops what Start started (frame slots too); the program's status.
+  virtual int Finish() = 0;
+  // observer(n) at machine time ceil(n * pitInputHz / fps) until Finish; false where the
+  // source cannot keep such moments (real time).
+  virtual bool ObserveFrameSlots(int /*fps*/, std::function<void(uint64_t)> /*observer*/) { return false; }
+  // Moves time on to t, delivering what falls due (virtual time, after the program).
+  virtual void AdvanceTo(PcTime /*t*/) {}
+};
+
+// Where the screen goes. Every hook defaults to nothing.
+class VideoSink {
+ public:
+  virtual ~VideoSink() = default;
+  virtual void Started(Session&) {}                // machine on, before the program
+  virtual void AfterTick(Session&) {}              // after each timer tick, on the ticking thread
+  virtual bool WantsFrameSlots() const { return false; }
+  virtual void FrameSlot(Session&, uint64_t) {}    // slot n begins: the screen before it is final
+  // The caller's loop while a real-time program runs; returns once the session is done.
+  virtual bool Serves() const { return false; }
+  virtual void Serve(Session&) {}
+  virtual void Finished(Session&) {}               // the program has ended
+};
+
+// Where the card's output goes.
+class AudioSink {
+ public:
+  virtual ~AudioSink() = default;
+  virtual void Started(Session&) {}                // machine on, before the program
+  virtual bool WantsFrameSlots() const { return false; }
+  virtual void FrameSlot(Session&, uint64_t) {}    // the samples before slot n are final
+  virtual void Finished(Session&) {}               // the program has ended
+};
+
+struct SessionParts {
+  TimeSource& time;
+  std::vector<VideoSink*> video;  // in the order they are called; may be empty
+  AudioSink* audio = nullptr;     // null: the card plays to nobody
+  bool catchInterrupt = false;    // Ctrl-C ends the show through its shutdown; a second one at once
+};
+
+// One session at a time. Begin/Done/End let a host that cannot block drive it from its own
+// loop; Run is all three with a serving sink's loop between.
+class Session {
+ public:
+  Session(const PortOptions& options, SessionParts parts);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::function<int()> program;  // the show's whole program unless replaced (export)
+
+  void Begin();
+  bool Done() const { return parts_.time.Done(); }
+  int End();  // the program's exit status
+  int Run();
+
+  // Esc is held from now on, so the show ends through its own shutdown.
+  void RequestEnd() { endRequested_.store(true); }
+  bool Ending() const;      // RequestEnd or Ctrl-C
+  bool Interrupted() const;  // Ctrl-C
+  const PortOptions& Options() const { return options_; }
+  TimeSource& Time() { return parts_.time; }
+
+ private:
+  static void AfterTick();
+  static uint8_t FilterKey(uint8_t code);
+  void FrameSlot(uint64_t n);
+  void CatchInterrupt(bool on);
+
+  const PortOptions& options_;
+  SessionParts parts_;
+  std::atomic<bool> endRequested_{false};
+  bool catching_ = false;  // our SIGINT handler is installed
+};

@@ -1,0 +1,11 @@
+// The host's one window onto the show's state; nothing else in the host reads it.
+#include "host/show_link.h"
+
+#include "show/show.h"
+
+int32_t ShowClockNow() { return showClock.load(); }
+bool ShowClockRunning() { return showClocksStarted.load(); }
+int ShowSceneNow() { return showPhase; }
+int ShowSceneCount() { return sceneCount; }
+const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= sceneCount ? scene : 0]; }
+int RunShowProgram() { return RunProgram(); }

@@ -1,0 +1,13 @@
+// What the hosts read of the show and call in it, all in one place: its clock and running
+// scene for observers and reports, and its entry point.
+#pragma once
+
+#include <cstdint>
+
+int32_t ShowClockNow();              // ticks since the show began (0 in start-up)
+bool ShowClockRunning();             // the clock counts show time, not start-up time
+int ShowSceneNow();                  // running scene 1..ShowSceneCount(); 0 in start-up
+int ShowSceneCount();
+const char* ShowSceneName(int scene);  // 0 is start-up; anything past the last is too
+constexpr int32_t showLengthTicks = 10788;  // a whole show's clock at its end
+int RunShowProgram();                // the whole program; its exit status

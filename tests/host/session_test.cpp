@@ -1,0 +1,124 @@
+// The session driver with stand-in programs and sinks: the order of the hooks, frame slots at
+// exact times, and the keyboard as the show reads it (a key, --stop-at, an end asked for).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+#include "test_support.h"
+
+namespace {
+std::vector<std::string> calls;  // what the stand-ins saw, in order
+
+struct RecordingVideo : VideoSink {
+  bool slots = true;
+  int ticks = 0;
+  void Started(Session&) override { calls.push_back("video started"); }
+  void AfterTick(Session&) override { ++ticks; }
+  bool WantsFrameSlots() const override { return slots; }
+  void FrameSlot(Session&, uint64_t n) override { calls.push_back("video " + std::to_string(n)); }
+  void Finished(Session&) override { calls.push_back("video finished"); }
+};
+
+struct RecordingAudio : AudioSink {
+  void Started(Session&) override { calls.push_back("audio started"); }
+  bool WantsFrameSlots() const override { return true; }
+  void FrameSlot(Session&, uint64_t n) override { calls.push_back("audio " + std::to_string(n)); }
+  void Finished(Session&) override { calls.push_back("audio finished"); }
+};
+}  // namespace
+
+TEST(Session, SinksStartBeforeTheProgramAndSeeEachSlotAudioFirst) {
+  test_support::FreshMachine();
+  calls.clear();
+  PortOptions options;
+  options.fps = 10;
+  VirtualTime time(options.fps);
+  RecordingVideo video;
+  RecordingAudio audio;
+  Session session(options, {time, {&video}, &audio});
+  session.program = [&time] {
+    calls.push_back("program");
+    time.AdvanceTo((2 * pitInputHz + 9) / 10);  // slot 2 starts at ceil(2 * 1193182 / 10)
+    return 7;
+  };
+  EXPECT_EQ(session.Run(), 7);
+  const std::vector<std::string> expected = {"audio started", "video started", "program", "audio 0", "video 0",
+                                             "audio 1", "video 1", "audio 2", "video 2",
+                                             "audio finished", "video finished"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(video.ticks, 3);  // the power-on rate: a tick every 65536 clocks
+  time.AdvanceTo(pitInputHz);  // after the session no more slots
+  EXPECT_EQ(calls.size(), expected.size());
+}
+
+TEST(Session, NoFrameSlotsUnlessASinkWantsThem) {
+  test_support::FreshMachine();
+  calls.clear();
+  PortOptions options;
+  VirtualTime time(50);
+  RecordingVideo video;
+  video.slots = false;
+  Session session(options, {time, {&video}});
+  session.program = [&time] { return time.AdvanceTo(pitInputHz), 0; };
+  session.Run();
+  EXPECT_EQ(calls, (std::vector<std::string>{"video started", "video finished"}));
+}
+
+TEST(Session, PortSixtyReadsTheKeyUntilStopAtOrAnEndIsAsked) {
+  const struct {
+    int32_t stopAt;
+    bool requestEnd;
+    uint8_t expected;
+  } cases[] = {
+      {-1, false, 0x1E},  // the key as pressed
+      {5, false, 0x1E},   // the show clock (0) has not reached --stop-at
+      {0, false, 0x01},   // it has: Esc
+      {-1, true, 0x01},   // an end asked for (window closed, encoder gone)
+  };
+  for (const auto& c : cases) {
+    test_support::FreshMachine();
+    PortOptions options;
+    options.stopAt = c.stopAt;
+    VirtualTime time(50);
+    Session session(options, {time, {}});
+    uint8_t read = 0;
+    session.program = [&] {
+      PcKeyPressed(0x1E, true);
+      if (c.requestEnd) session.RequestEnd();
+      read = PcPortIn(0x60);
+      return 0;
+    };
+    session.Run();
+    EXPECT_EQ(read, c.expected) << "stop at " << c.stopAt << ", end asked " << c.requestEnd;
+    EXPECT_EQ(session.Ending(), c.requestEnd);
+  }
+}
+
+TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
+  VirtualTime time(50);
+  time.Link();
+  PcReset();
+  std::vector<PcTime> observedAt;
+  time.ObserveFrameSlots(30, [&](uint64_t) { observedAt.push_back(time.Now()); });
+  time.AdvanceTo(pitInputHz * 215ull);  // the length of a whole show
+  time.Finish();
+  ASSERT_EQ(observedAt.size(), 30u * 215 + 1);  // frame 0 at time 0 through frame 6450
+  EXPECT_EQ(observedAt[1], 39773u);               // ceil(1193182 / 30)
+  EXPECT_EQ(observedAt.back(), pitInputHz * 215ull);
+}
+
+TEST(HeadlessHost, TheMachinesClockGoesOnAfterASession) {
+  test_support::FreshMachine();
+  PortOptions options;
+  {
+    VirtualTime time(50);
+    Session session(options, {time, {}});
+    session.program = [&time] { return time.AdvanceTo(pitInputHz), 0; };
+    session.Run();
+  }
+  EXPECT_EQ(PcNow(), pitInputHz);
+  HeadlessAdvanceTo(pitInputHz * 2);
+  EXPECT_EQ(PcNow(), pitInputHz * 2);
+}
