@@ -1,18 +1,19 @@
-# The WebAssembly build (emcmake): the page (tavo.js + tavo.wasm beside index.html) and the
+# The WebAssembly build (emcmake): the page (tavo.js and tavo.wasm beside index.html) and the
 # headless run under Node (tavo-node.js). No SDL, libpng, tests or benchmarks here; the content
 # generators run under Node through the cross-compiling emulator.
 set(web_out ${CMAKE_BINARY_DIR})
-set(web_subsystems pc platform sound engine3d effects2d scenes data show)
-set(show_sources)
+set(web_subsystems pc platform sound engine3d effects2d scenes data show host)
+set(web_core_sources ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 foreach(sub IN LISTS web_subsystems)
   file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp)
-  list(APPEND show_sources ${sub_sources})
+  list(APPEND web_core_sources ${sub_sources})
 endforeach()
+# No window, threads or libpng: the window host, the real-time source and libpng's writer stay out.
+list(FILTER web_core_sources EXCLUDE REGEX ".*/host/(sdl_[a-z_0-9]*|real_time|png_file)\\.cpp$")
 
-# Size first; exceptions and RTTI are not used by the show.
+# Size first; the show uses neither exceptions nor RTTI.
 set(web_compile -Oz -fno-exceptions -fno-rtti)
-add_library(tavo_core STATIC ${show_sources} ${CMAKE_SOURCE_DIR}/src/host/headless_host.cpp
-  ${CMAKE_SOURCE_DIR}/src/host/benchmark.cpp)
+add_library(tavo_core STATIC ${web_core_sources})
 target_include_directories(tavo_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(tavo_core PRIVATE ${TAVO_WARNINGS} ${web_compile})
 
@@ -32,22 +33,18 @@ foreach(generator IN LISTS targets_after)
 endforeach()
 
 # The page: the show on the main thread; its waits yield to the browser through asyncify.
-set(web_page_link
-  -Oz -sENVIRONMENT=web -sASYNCIFY=1 -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216
-  -sASYNCIFY_STACK_SIZE=65536 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
-  -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_core)
-target_link_options(tavo_page PRIVATE ${web_page_link})
+target_link_options(tavo_page PRIVATE
+  -Oz -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sFILESYSTEM=0 -sMALLOC=emmalloc
+  -sINITIAL_MEMORY=16777216 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
+  -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
 set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_out})
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html COPYONLY)
 
-# The headless run under Node: the same show and headless host as the native program.
-file(GLOB node_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/host/*.cpp)
-list(FILTER node_host_sources EXCLUDE REGEX ".*/host/(sdl_[a-z_0-9]*|png_file|headless_host|benchmark)\\.cpp$")
-add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp
-  ${node_host_sources})
+# The headless run under Node: the native program's headless path on the same sources.
+add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_node PRIVATE tavo_core)
 target_link_options(tavo_node PRIVATE -Oz -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1

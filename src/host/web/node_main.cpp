@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/host.h"
+#include "host/export_assets.h"
+#include "host/headless.h"
+#include "host/options.h"
 #include "platform/runtime.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +16,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.help) {
-    std::fputs(UsageText(), stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -1,119 +1,139 @@
-// The browser host: the show on the page's main thread, its waits yielding to the browser
-// through asyncify. Machine time is the headless host's virtual time paced to the page's
-// clock, so the page computes the frames and samples of a headless run of the same seed.
-// The page draws the screen and feeds Web Audio through the exports below; this file knows
-// nothing of the page's elements.
+// The browser host: a configuration of the session driver on the page's main thread. Its time
+// source is virtual time paced to the page's clock, so the page computes the very frames and
+// samples of a headless run of the same seed, and its waits yield to the browser through
+// asyncify. The canvas and Web Audio sinks are served by the page through the exports below
+// (a refresh reads the screen, the audio queue reads the card); the page's elements are not
+// known here.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/headless.h"
+#include "host/session.h"
+#include "host/show_link.h"
+#include "pc/pc_host.h"
+#include "platform/machine.h"
 #include "platform/runtime.h"
-#include "show/show.h"
 
 // The page's side: text for the text panel, the pause at the test's tick, the end.
-EM_JS(void, PageText, (const char* utf8, int length), {
-  Module["onText"](UTF8ToString(utf8, length));
-});
+EM_JS(void, PageText, (const char* utf8, int length), { Module["onText"](UTF8ToString(utf8, length)); });
 EM_JS(void, PagePaused, (), { Module["onPause"](); });
 EM_JS(void, PageEnded, (int status), { Module["onEnd"](status); });
 
 namespace {
-constexpr double maxBehindMs = 100;   // a longer debt (hidden page, slow machine) is dropped
-constexpr double yieldEveryMs = 25;   // the page's events and refreshes wait no longer
-
-double originMs = 0;         // page time at which machine time 0 is due
-double lastYieldMs = 0;      // page time of the last return to the browser
-bool unpaced = false;        // true: as fast as the machine goes (the test's run to a tick)
-int32_t pauseTick = -1;      // showClock at which the test's run stops; -1 = never
-bool paused = false;         // the test's tick was reached: the show waits for good
-
-void Yield(double ms) {
-  emscripten_sleep(static_cast<unsigned>(ms));
-  lastYieldMs = emscripten_get_now();
-}
-
-// Before machine time reaches t: wait for the page's clock, or at least let the page breathe.
-void PaceTo(PcTime t) {
-  while (paused) Yield(1000);
-  double now = emscripten_get_now();
-  if (!unpaced) {
-    const double due = originMs + static_cast<double>(PcNanosFromTime(t)) / 1e6;
-    if (now > due + maxBehindMs) originMs += now - due - maxBehindMs;
-    if (due > now) return Yield(std::ceil(due - now));
+// Virtual time that waits for the page's clock before it moves on, returning to the browser
+// meanwhile; unpaced, it runs as fast as it goes and only lets the page breathe.
+class PageTime : public VirtualTime {
+ public:
+  explicit PageTime(bool unpaced) : VirtualTime(50), unpaced_(unpaced) {}
+  void Attach(const PcHostObservers& observers) override {
+    VirtualTime::Attach(observers);
+    originMs_ = lastYieldMs_ = emscripten_get_now();
   }
-  if (now - lastYieldMs > yieldEveryMs) Yield(0);
-}
+  void AdvanceTo(PcTime t) override {
+    PaceTo(t);
+    VirtualTime::AdvanceTo(t);
+  }
+  bool paused = false;  // the show waits for good (the test's tick was reached)
 
-void AdvanceTo(PcTime t) {
-  PaceTo(t);
-  HeadlessAdvanceTo(t);
-}
+ private:
+  static constexpr double maxBehindMs = 100;  // a longer debt (hidden page, slow machine) is dropped
+  static constexpr double yieldEveryMs = 25;  // the page's events and refreshes wait no longer
 
-PcTime Now() { return HeadlessNow(); }
+  void Yield(double ms) {
+    emscripten_sleep(static_cast<unsigned>(ms));
+    lastYieldMs_ = emscripten_get_now();
+  }
+  void PaceTo(PcTime t) {
+    while (paused) Yield(1000);
+    const double now = emscripten_get_now();
+    if (!unpaced_) {
+      const double due = originMs_ + static_cast<double>(PcNanosFromTime(t)) / 1e6;
+      if (now > due + maxBehindMs) originMs_ += now - due - maxBehindMs;
+      if (due > now) return Yield(std::ceil(due - now));
+    }
+    if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
+  }
 
-void Idle() {
-  const PcTime tick = pit.nextTick.load();
-  const PcTime edge = PcNextRetraceEdge(HeadlessNow());
-  AdvanceTo(tick < edge ? tick : edge);
-}
+  bool unpaced_;             // true: no waiting for the page's clock
+  double originMs_ = 0;      // page time at which machine time 0 is due
+  double lastYieldMs_ = 0;   // page time of the last return to the browser
+};
 
-void PresentWait() { AdvanceTo(PcNextFrameSlot(HeadlessNow(), 50)); }
+// The canvas: the page takes the screen at each display refresh (Screen below). For the test,
+// the screen of the moment the show clock reaches a tick, and then nothing more.
+class CanvasSink : public VideoSink {
+ public:
+  CanvasSink(PageTime& time, int32_t pauseTick) : time_(time), pauseTick_(pauseTick) {}
+  void AfterTick(Session&) override {
+    if (pauseTick_ < 0 || time_.paused || !ShowClockRunning() || ShowClockNow() < pauseTick_) return;
+    time_.paused = true;
+    PagePaused();  // the page draws this very moment's screen
+  }
 
-void KeyboardPolled() { AdvanceTo(HeadlessNow() + headlessPollCost); }
+ private:
+  PageTime& time_;
+  int32_t pauseTick_;  // show tick of the test's pause; -1 = none
+};
+
+// Web Audio: the page queues the card's finished output (Sound below). Without Web Audio the
+// card is taken off the bus, as where a window finds no audio device.
+class WebAudioSink : public AudioSink {
+ public:
+  explicit WebAudioSink(bool present) : present_(present) {}
+  void Started(Session&) override {
+    if (!present_) PcPlaceSoundCard(0);
+  }
+
+ private:
+  bool present_;
+};
 
 void Text(std::string_view utf8) { PageText(utf8.data(), static_cast<int>(utf8.size())); }
 
-void PauseAtTick() {
-  if (paused || !showClocksStarted || showClock < pauseTick) return;
-  paused = true;
-  PagePaused();  // the page draws the screen of this very moment
-}
-
-char argumentText[16];         // the show's own argument from the page, empty for none
-uint32_t screen[640 * 400];    // RGBA, as a canvas takes it
-uint8_t soundSlots[1 << 14];   // a read of the card's output
+char argumentText[16];           // the show's own argument from the page, empty for none
+uint32_t screen[screenBytes];    // RGBA, as a canvas takes it
+uint8_t soundSlots[1 << 14];     // one read of the card's output
 }  // namespace
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* tavo_argument() { return argumentText; }
 
-// Runs the whole show; returns (to the page) at its first wait and ends through PageEnded.
-// sound 0 takes the card off the bus; seedGiven fixes the random seed; tick >= 0 runs
-// unpaced to that show tick and pauses there.
+// Runs the whole show; returns to the page at its first wait and ends through PageEnded.
+// sound 0: the page has no Web Audio. seedGiven fixes the random seed. tick >= 0 runs unpaced
+// to that show tick and pauses there.
 EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick) {
+  PortOptions options;
+  options.showArguments = {"tavo"};
+  if (argumentText[0]) options.showArguments.push_back(argumentText);
   const char* argv[2] = {"tavo", argumentText};
-  SetArguments(argumentText[0] ? 2 : 1, argv);
-  randomizeFixed = seedGiven != 0;
-  randomizeSeed = seed;
+  SetArguments(static_cast<int>(options.showArguments.size()), argv);
+  randomizeFixed = options.seedGiven = seedGiven != 0;
+  randomizeSeed = options.seed = seed;
   consoleSink = Text;
-  AttachHeadlessHost(50);
-  pcHost = {Now, Idle, PresentWait, KeyboardPolled};
-  PcPlaceSoundCard(sound ? PcSoundCardBase() : 0);
-  PcReset();
-  unpaced = tick >= 0;
-  pauseTick = tick;
-  pcAfterTick = tick >= 0 ? PauseAtTick : nullptr;
-  originMs = lastYieldMs = emscripten_get_now();
-  const int status = RunProgram();
+  PageTime time(tick >= 0);
+  CanvasSink canvas(time, tick);
+  WebAudioSink audio(sound != 0);
+  Session session(options, {time, {&canvas}, &audio});
+  const int status = session.Run();
   FlushOutput();
   PageEnded(status);
 }
 
 // The screen as seen (video memory through the DAC) in RGBA, or null in text mode.
 EMSCRIPTEN_KEEPALIVE uint32_t* tavo_screen() {
-  if (videoMode != 0x100) return nullptr;
-  static uint8_t pixels[640 * 400];
+  if (!PcGraphicsMode()) return nullptr;
+  static uint8_t pixels[screenBytes];
   uint8_t rgb[256][3];
   PcSnapshotIndexed(pixels, rgb);
   uint32_t colour[256];
   for (int i = 0; i < 256; ++i) colour[i] = 0xFF000000u | uint32_t{rgb[i][2]} << 16 | uint32_t{rgb[i][1]} << 8 | rgb[i][0];
-  for (int i = 0; i < 640 * 400; ++i) screen[i] = colour[pixels[i]];
+  for (int i = 0; i < screenBytes; ++i) screen[i] = colour[pixels[i]];
   return screen;
 }
 
-// Output slots of the card finished so far (a count since the machine's reset).
+// Output slots of the card finished so far (a count since power-on).
 EMSCRIPTEN_KEEPALIVE double tavo_sound_finished() { return static_cast<double>(SoundCardOutput(0, nullptr, 0)); }
 
 // count (at most 16384) unsigned 8-bit slots from slot first on.
@@ -123,13 +143,13 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
   return soundSlots;
 }
 
-// The running scene (0 in start-up and shutdown) and the show clock, for the page's tests.
-EMSCRIPTEN_KEEPALIVE int tavo_phase() { return showPhase; }
-EMSCRIPTEN_KEEPALIVE int tavo_clock() { return showClocksStarted ? showClock.load() : -1; }
+// The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
+EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
+EMSCRIPTEN_KEEPALIVE int tavo_clock() { return ShowClockRunning() ? ShowClockNow() : -1; }
 
-// A key as a PC scan code; a make code of a key that types puts a character in the buffer.
+// A key by its make code; one that types puts a character in the buffer.
 EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
-  if (down) PcKeyEvent(static_cast<uint8_t>(code), types != 0);
-  else PcKeyEvent(static_cast<uint8_t>(code | 0x80), false);
+  if (down) PcKeyPressed(static_cast<uint8_t>(code), types != 0);
+  else PcKeyReleased(static_cast<uint8_t>(code));
 }
 }
