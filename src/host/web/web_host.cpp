@@ -92,6 +92,7 @@ class WebAudioSink : public AudioSink {
 
 void Text(std::string_view utf8) { PageText(utf8.data(), static_cast<int>(utf8.size())); }
 
+Session* running = nullptr;      // the page's one session, while the show runs
 char argumentText[16];           // the show's own argument from the page, empty for none
 uint32_t screen[screenBytes];    // RGBA, as a canvas takes it
 uint8_t soundSlots[1 << 14];     // one read of the card's output
@@ -116,7 +117,9 @@ EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick)
   CanvasSink canvas(time, tick);
   WebAudioSink audio(sound != 0);
   Session session(options, {time, {&canvas}, &audio});
+  running = &session;
   const int status = session.Run();
+  running = nullptr;
   FlushOutput();
   PageEnded(status);
 }
@@ -146,6 +149,12 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
 // The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
 EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
 EMSCRIPTEN_KEEPALIVE int tavo_clock() { return ShowClockRunning() ? ShowClockNow() : -1; }
+
+// Esc from the page: held from now on, as when a window is closed, so that even the briefest
+// press ends the show through its own shutdown.
+EMSCRIPTEN_KEEPALIVE void tavo_end() {
+  if (running) running->RequestEnd();
+}
 
 // A key by its make code; one that types puts a character in the buffer.
 EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
