@@ -3,14 +3,18 @@
 
 namespace {
 RealTime* linked = nullptr;  // the machine's clock: its link is plain functions
+PcTime stoppedAt = 0;        // machine time when the linked source went away: it stands still
 }  // namespace
 
 RealTime::~RealTime() {
   if (program_.joinable() || ticks_.joinable()) Finish();
-  if (linked == this) linked = nullptr;
+  if (linked != this) return;
+  stoppedAt = LinkNow();
+  linked = nullptr;
 }
 
 PcTime RealTime::LinkNow() {
+  if (!linked) return stoppedAt;
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - linked->start_);
   return PcTimeFromNanos(static_cast<uint64_t>(ns.count()));
 }
@@ -21,6 +25,7 @@ RealTime::Clock::time_point RealTime::At(PcTime t) const {
 
 // Busy-waits sleep until the next tick or retrace edge, whichever comes first.
 void RealTime::LinkIdle() {
+  if (!linked) return;
   RealTime& r = *linked;
   const PcTime next = PcNextEvent(LinkNow());
   std::unique_lock<std::mutex> lock(r.wakeLock_);
@@ -28,6 +33,7 @@ void RealTime::LinkIdle() {
 }
 
 void RealTime::LinkPresentWait() {
+  if (!linked) return;
   RealTime& r = *linked;
   if (r.fps_ > 0) std::this_thread::sleep_until(r.At(PcNextFrameSlot(LinkNow(), r.fps_)));
 }

@@ -2,10 +2,13 @@
 // exact times, and the keyboard as the show reads it (a key, --stop-at, an end asked for).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/headless.h"
+#include "host/real_time.h"
 #include "test_support.h"
 
 namespace {
@@ -121,4 +124,39 @@ TEST(HeadlessHost, TheMachinesClockGoesOnAfterASession) {
   EXPECT_EQ(PcNow(), pitInputHz);
   HeadlessAdvanceTo(pitInputHz * 2);
   EXPECT_EQ(PcNow(), pitInputHz * 2);
+}
+
+namespace {
+// Counts ticks from the tick thread and serves the calling thread until the program is done.
+struct ServingVideo : VideoSink {
+  std::atomic<int> ticks{0};
+  std::thread::id servedOn;
+  bool servedUntilDone = false;
+  void AfterTick(Session&) override { ++ticks; }
+  bool Serves() const override { return true; }
+  void Serve(Session& session) override {
+    servedOn = std::this_thread::get_id();
+    while (!session.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    servedUntilDone = true;
+  }
+};
+}  // namespace
+
+TEST(Session, RealTimeRunsTheProgramOnItsOwnThreadWithTicksWhileTheCallerServes) {
+  test_support::FreshMachine();
+  PortOptions options;
+  RealTime time(options.fps);
+  ServingVideo video;
+  Session session(options, {time, {&video}});
+  std::thread::id programOn;
+  session.program = [&] {
+    programOn = std::this_thread::get_id();
+    while (video.ticks.load() < 3) PcIdle();  // a busy-wait as the show's: woken by each tick
+    return 5;
+  };
+  EXPECT_EQ(session.Run(), 5);
+  EXPECT_TRUE(video.servedUntilDone);
+  EXPECT_EQ(video.servedOn, std::this_thread::get_id());
+  EXPECT_NE(programOn, std::this_thread::get_id());
+  EXPECT_GE(PcNow(), 3u * 65536);  // three ticks of the power-on rate
 }
