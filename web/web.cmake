@@ -33,14 +33,42 @@ foreach(generator IN LISTS targets_after)
 endforeach()
 
 # The page: the show on the main thread; its waits yield to the browser through asyncify.
+# Asyncify instruments every function that may be on the stack at a wait and, not seeing
+# through calls by pointer, assumes that of nearly all. Waits start only in the platform's
+# retrace, idle, keyboard and present calls, so these never wait: the devices under the port
+# bus, the card's driver, strings, console text, the renderers, the per-tick observers.
+# Leaving them out saves a tenth of the page; one named here that did wait would break the
+# show at that wait (the browser test compares frames).
+set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
+  "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
+  "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
+  "PcNow()" "*FlushOutput*" "*StdoutSink*" "fflush" "*WriteText*" "*WriteProbeLine*"
+  "*SoundOffLine*" "*RenderWith*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
+  "*CanvasSink*" "*Session::Begin()::$_0*" "*value_func<void (unsigned long long)>*"
+  "*CopyToDosMemory*")
+list(JOIN web_never_wait "\",\"" never_wait_json)
+file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_core)
 target_link_options(tavo_page PRIVATE
-  -Oz -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sFILESYSTEM=0 -sMALLOC=emmalloc
-  -sINITIAL_MEMORY=16777216 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
+  -Oz -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
+  -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
+  -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
   -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
 set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_out})
+set_property(TARGET tavo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/web.cmake)
+# The loader's names shortened by Debian's terser where it is installed (scripts/web installs it).
+find_program(TAVO_TERSER terser)
+if(TAVO_TERSER)
+  add_custom_command(TARGET tavo_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_TERSER} ${web_out}/tavo.js
+            --compress --mangle -o ${web_out}/tavo.js
+    VERBATIM)
+else()
+  message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html COPYONLY)
 
 # The headless run under Node: the native program's headless path on the same sources.

@@ -14,7 +14,7 @@ if (!webDir || !nativeTavo) {
   process.exit(2);
 }
 const seed = 1;
-const ticks = [200, 2000];  // the title, and the first flight
+const ticks = [200, 2000, 9500];  // the title, the first flight, and the last scene after all others
 const failures = [];
 const fail = message => { failures.push(message); console.error("FAIL: " + message); };
 
