@@ -1,7 +1,8 @@
 // The page in a real browser: Debian's chromium, headless, over the page served from the
 // build directory on 127.0.0.1. Checks that the page logs no errors and asks nothing of any
 // other host, that a click starts the sound and the title within two seconds, and that the
-// screen paused at a show tick equals the native program's screenshot of that tick.
+// screen paused at a show tick equals the native program's screenshot of that tick; and what
+// the page does without WebAssembly or Web Audio, and with the show's argument in the query.
 // Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -48,8 +49,9 @@ const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
 const browser = await chromium.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args});
 
-async function openPage(query) {
+async function openPage(query, {initScript = null, wait = "ready"} = {}) {
   const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  if (initScript) await context.addInitScript(initScript);
   await context.route("**/*", route => {
     const url = new URL(route.request().url());
     if (url.protocol === "data:" || url.hostname === "127.0.0.1") return route.continue();
@@ -60,7 +62,7 @@ async function openPage(query) {
   page.on("console", m => { if (m.type() === "error") fail(`console error (${query}): ${m.text()}`); });
   page.on("pageerror", e => fail(`page error (${query}): ${e.message}`));
   await page.goto(`${origin}/?${query}`);
-  await page.waitForFunction(() => document.body.dataset.state === "ready", null, {timeout: 20000});
+  await page.waitForFunction(state => document.body.dataset.state === state, wait, {timeout: 20000});
   return page;
 }
 
@@ -85,6 +87,33 @@ async function openPage(query) {
   const text = await page.evaluate(() => tavo.text);
   if (!text.includes("\u2663 The T-A-V-O") || !text.includes("\u25a0 ")) fail(`start-up text without its glyphs: ${JSON.stringify(text)}`);
   await page.context().close();
+}
+
+// What the page says and does without WebAssembly, without Web Audio, and with the show's own
+// argument in the query (0: sound off).
+{
+  const page = await openPage("", {initScript: () => { delete window.WebAssembly; }, wait: "unsupported"});
+  const said = await page.textContent("#status");
+  if (!/no WebAssembly/.test(said)) fail(`without WebAssembly the page says: ${said}`);
+  await page.context().close();
+}
+async function startUpText(query, initScript) {
+  const page = await openPage(query, {initScript});
+  const note = await page.textContent("#note");
+  await page.click("#start");
+  await page.waitForFunction(() => tavo.phase >= 1, null, {timeout: 5000});
+  const text = await page.evaluate(() => tavo.text);
+  await page.context().close();
+  return {note, text};
+}
+{
+  const {note, text} = await startUpText(`seed=${seed}`, () => { delete window.AudioContext; delete window.webkitAudioContext; });
+  if (!/no Web Audio/.test(note)) fail(`without Web Audio the page says: ${note}`);
+  if (!/soundcard\.* not detected/.test(text)) fail(`without Web Audio the show still finds a card: ${JSON.stringify(text)}`);
+}
+{
+  const {text} = await startUpText(`0&seed=${seed}`, null);
+  if (!text.includes("! Sound disabled !")) fail(`the query's 0 did not reach the show: ${JSON.stringify(text)}`);
 }
 
 // Ticks: the page's screen at the pause against the native screenshot, pixel by pixel.
