@@ -11,8 +11,8 @@ endforeach()
 # No window, threads or libpng: the window host, the real-time source and libpng's writer stay out.
 list(FILTER web_core_sources EXCLUDE REGEX ".*/host/(sdl_[a-z_0-9]*|real_time|png_file)\\.cpp$")
 
-# Size first; the show uses neither exceptions nor RTTI.
-set(web_compile -Oz -fno-exceptions -fno-rtti)
+# Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
+set(web_compile -Oz -fno-exceptions -fno-rtti -flto)
 add_library(tavo_core STATIC ${web_core_sources})
 target_include_directories(tavo_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_options(tavo_core PRIVATE ${TAVO_WARNINGS} ${web_compile})
@@ -52,7 +52,7 @@ add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_core)
 target_link_options(tavo_page PRIVATE
-  -Oz -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -Oz -flto -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
@@ -75,6 +75,6 @@ configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html COPYONLY
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_node PRIVATE tavo_core)
-target_link_options(tavo_node PRIVATE -Oz -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
