@@ -1,4 +1,4 @@
-# The WebAssembly build (emcmake): the page (tavo.js and tavo.wasm beside index.html) and the
+# The WebAssembly build (emcmake): the page (index.html, its loader inside, and tavo.wasm) and the
 # headless run under Node (tavo-node.js). No SDL, libpng, tests or benchmarks here; the content
 # generators run under Node through the cross-compiling emulator.
 set(web_out ${CMAKE_BINARY_DIR})
@@ -29,6 +29,7 @@ foreach(generator IN LISTS targets_after)
   get_target_property(kind ${generator} TYPE)
   if(kind STREQUAL "EXECUTABLE")
     target_link_options(${generator} PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    set_target_properties(${generator} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
   endif()
 endforeach()
 
@@ -57,19 +58,29 @@ target_link_options(tavo_page PRIVATE
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
   -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
-set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_out})
+set(web_parts ${CMAKE_BINARY_DIR}/page-parts)  # emscripten's loader and module, before packing
+set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_parts})
 set_property(TARGET tavo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/web.cmake)
 # The loader's names shortened by Debian's terser where it is installed (scripts/web installs it).
 find_program(TAVO_TERSER terser)
 if(TAVO_TERSER)
   add_custom_command(TARGET tavo_page POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_TERSER} ${web_out}/tavo.js
-            --compress --mangle -o ${web_out}/tavo.js
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_TERSER} ${web_parts}/tavo.js
+            --compress --mangle -o ${web_parts}/tavo.js
     VERBATIM)
 else()
   message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
 endif()
-configure_file(${CMAKE_SOURCE_DIR}/web/index.html ${web_out}/index.html COPYONLY)
+# The page as served: index.html with the loader inside it, and tavo.wasm.
+find_program(TAVO_NODE node REQUIRED)
+add_custom_command(OUTPUT ${web_out}/index.html ${web_out}/tavo.wasm
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs
+          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_out}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_out}/tavo.wasm
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
+  COMMENT "Packing the page"
+  VERBATIM)
+add_custom_target(tavo_index ALL DEPENDS ${web_out}/index.html ${web_out}/tavo.wasm)
 
 # The headless run under Node: the native program's headless path on the same sources.
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
