@@ -43,7 +43,7 @@ endforeach()
 set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
   "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
   "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
-  "PcNow()" "*FlushOutput*" "*StdoutSink*" "fflush" "*WriteText*" "*WriteProbeLine*"
+  "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*"
   "*SoundOffLine*" "*RenderWith*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
   "*CanvasSink*" "*Session::Begin()::$_0*" "*value_func<void (unsigned long long)>*"
   "*CopyToDosMemory*")
