@@ -17,4 +17,4 @@ for (const f of files) {
   sizes.forEach((s, i) => total[i] += s);
   console.log(f.padEnd(12) + sizes.map(kib).join(""));
 }
-console.log("total".padEnd(12) + total.map(kib).join(""));
+console.log("total".padEnd(12) + total.map(kib).join("") + `   (${total.join(", ")} bytes)`);
