@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The WebAssembly build's checks, after scripts/web: the Node run's fingerprint lines equal
-# the native program's for seeds 1 and 7, then the page in headless chromium (browser_test.mjs).
+# the native program's for seeds 1 and 7, and its screenshot too; then the page in headless
+# chromium (browser_test.mjs).
 # Usage: tests/web/run.sh NATIVE_TAVO [BUILD_WEB_DIR]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/setup.sh"
@@ -16,6 +17,12 @@ for seed in 1 7; do
   fi
   echo "web: seed $seed: $(wc -l <"$web/fingerprint-node-$seed.txt") fingerprint lines equal to native"
 done
+
+# A screenshot from the Node run (written without libpng) holds the native one's image.
+"$native" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-native-500.png" >/dev/null
+node "$web/tavo-node.js" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-node-500.png" >/dev/null
+python3 "$TAVO_ROOT/tests/web/same_pixels.py" "$web/screenshot-native-500.png" "$web/screenshot-node-500.png"
+echo "web: the Node run's screenshot of tick 500 equals the native one"
 
 # The browser and the test driver: Debian's chromium, playwright-core from npm (no browser
 # download); npm comes with some node packages and not with others.
