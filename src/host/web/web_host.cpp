@@ -7,7 +7,6 @@
 #include <emscripten.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "host/headless.h"
 #include "host/session.h"
@@ -61,7 +60,7 @@ class PageTime : public VirtualTime {
   double lastYieldMs_ = 0;   // page time of the last return to the browser
 };
 
-// The canvas: the page takes the screen at each display refresh (Screen below). For the test,
+// The canvas: the page takes the screen at each display refresh (tavo_screen). For the test,
 // the screen of the moment the show clock reaches a tick, and then nothing more.
 class CanvasSink : public VideoSink {
  public:
@@ -77,7 +76,7 @@ class CanvasSink : public VideoSink {
   int32_t pauseTick_;  // show tick of the test's pause; -1 = none
 };
 
-// Web Audio: the page queues the card's finished output (Sound below). Without Web Audio the
+// Web Audio: the page queues the card's finished output (tavo_sound). Without Web Audio the
 // card is taken off the bus, as where a window finds no audio device.
 class WebAudioSink : public AudioSink {
  public:
