@@ -1,8 +1,9 @@
 // The page in a real browser: Debian's chromium, headless, over the page served from the
 // build directory on 127.0.0.1. Checks that the page logs no errors and asks nothing of any
-// other host, that a click starts the sound and the title within two seconds, and that the
-// screen paused at a show tick equals the native program's screenshot of that tick; and what
-// the page does without WebAssembly or Web Audio, and with the show's argument in the query.
+// other host; that a click starts the sound and the title within two seconds, and Esc ends
+// the show with its closing lines; that the screen paused at a show tick equals the native
+// program's screenshot of that tick; and what the page does without WebAssembly or Web Audio
+// and with the show's argument in the query.
 // Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -86,6 +87,15 @@ async function openPage(query, {initScript = null, wait = "ready"} = {}) {
   if (audio !== "running") fail(`Web Audio is '${audio}' after the click, not running`);
   const text = await page.evaluate(() => tavo.text);
   if (!text.includes("\u2663 The T-A-V-O") || !text.includes("\u25a0 ")) fail(`start-up text without its glyphs: ${JSON.stringify(text)}`);
+  // Esc: the show ends through its shutdown, the closing lines on a cleared text screen.
+  await page.keyboard.press("Escape");
+  try {
+    await page.waitForFunction(() => tavo.state === "ended", null, {timeout: 5000});
+    const closing = await page.evaluate(() => tavo.text);
+    if (!closing.startsWith("\u2663 The T-A-V-O ends now") || !closing.includes("Thanx for watching")) fail(`closing text: ${JSON.stringify(closing)}`);
+  } catch (e) {
+    fail("Esc did not end the show within 5 s");
+  }
   await page.context().close();
 }
 
