@@ -1,21 +1,13 @@
-# The WebAssembly build (emcmake): the page (index.html, its loader inside, and tavo.wasm) and the
-# headless run under Node (tavo-node.js). No SDL, libpng, tests or benchmarks here; the content
-# generators run under Node through the cross-compiling emulator.
+# The WebAssembly build (emcmake), on the layers' libraries: the page (index.html, its loader
+# inside, and tavo.wasm) and the headless run under Node (tavo-node.js). No SDL, libpng, tests
+# or benchmarks here; the content generators run under Node through the cross-compiling emulator.
 set(web_out ${CMAKE_BINARY_DIR})
-set(web_subsystems pc platform sound engine3d effects2d scenes data show host)
-set(web_core_sources ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
-foreach(sub IN LISTS web_subsystems)
-  file(GLOB sub_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${sub}/*.cpp)
-  list(APPEND web_core_sources ${sub_sources})
-endforeach()
-# No window, threads or libpng: the window host, the real-time source and libpng's writer stay out.
-list(FILTER web_core_sources EXCLUDE REGEX ".*/host/(sdl_[a-z_0-9]*|real_time|png_file)\\.cpp$")
-
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
 set(web_compile -Oz -fno-exceptions -fno-rtti -flto)
-add_library(tavo_core STATIC ${web_core_sources})
-target_include_directories(tavo_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-target_compile_options(tavo_core PRIVATE ${TAVO_WARNINGS} ${web_compile})
+foreach(layer IN LISTS TAVO_LAYERS)
+  target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+endforeach()
+target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 
 # Content generators: Node runs them on the build machine's files.
 get_property(targets_before DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
@@ -51,7 +43,7 @@ list(JOIN web_never_wait "\",\"" never_wait_json)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
-target_link_libraries(tavo_page PRIVATE tavo_core)
+target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
   -Oz -flto -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
@@ -85,7 +77,7 @@ add_custom_target(tavo_index ALL DEPENDS ${web_out}/index.html ${web_out}/tavo.w
 # The headless run under Node: the native program's headless path on the same sources.
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
-target_link_libraries(tavo_node PRIVATE tavo_core)
+target_link_libraries(tavo_node PRIVATE tavo_host)
 target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
