@@ -8,6 +8,13 @@ foreach(layer IN LISTS TAVO_LAYERS)
   target_compile_options(tavo_${layer} PRIVATE ${web_compile})
 endforeach()
 target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
+# xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
+# emscripten's system headers stand in for the rest of /usr/include.
+find_path(TAVO_XXHASH_DIR xxhash.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(TAVO_XXHASH_DIR)
+  file(COPY ${TAVO_XXHASH_DIR}/xxhash.h DESTINATION ${CMAKE_BINARY_DIR}/include/xxhash)
+  target_include_directories(tavo_host PRIVATE ${CMAKE_BINARY_DIR}/include/xxhash)
+endif()
 
 # Content generators: Node runs them on the build machine's files.
 get_property(targets_before DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
