@@ -67,7 +67,7 @@ Extended Partner(Rng& g, Extended a) {
       const int field = (a.signExponent & 0x7FFF) + static_cast<int>(g.Below(5)) - 2;
       if (field <= 0 || field >= 0x7FFF) return Operand(g);
       b.signExponent = static_cast<uint16_t>((a.signExponent & 0x8000) ^ (g.Next() & 1 ? 0x8000 : 0) | field);
-      b.significand ^= g.Next() >> (g.Below(64) + 1);
+      b.significand ^= g.Next() >> (1 + g.Below(63));
       b.significand |= extendedIntegerBit;
       return b;
     }

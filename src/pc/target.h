@@ -15,6 +15,14 @@
 #define TAVO_X87_LONG_DOUBLE 0
 #endif
 
+// Integer division by zero traps (and so ends the show with run-time error 200) only on x86;
+// elsewhere the division gives a value and the show goes on.
+#if defined(__x86_64__) || defined(__i386__)
+#define TAVO_DIVIDE_TRAPS 1
+#else
+#define TAVO_DIVIDE_TRAPS 0
+#endif
+
 // Real is the native long double unless the build asks for the software type or has no x87.
 #if TAVO_X87_LONG_DOUBLE && !defined(TAVO_SOFT_EXTENDED)
 #define TAVO_NATIVE_REAL 1
@@ -27,6 +35,28 @@ __extension__ typedef unsigned __int128 PcWide;  // products of times and rates,
 #else
 #error "tavo needs a 128-bit unsigned integer (GCC or Clang)"
 #endif
+
+// (high:low) / d with its remainder, for high < d (the quotient fits 64 bits): one divide
+// instruction on x86-64 instead of the library's general 128-bit division.
+inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
+#if defined(__x86_64__)
+  uint64_t q, r;
+  __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
+  remainder = r;
+  return q;
+#else
+  const PcWide n = (static_cast<PcWide>(high) << 64) | low;
+  remainder = static_cast<uint64_t>(n % d);
+  return static_cast<uint64_t>(n / d);
+#endif
+}
+
+// 16 bytes filled and stored as one vector (the compilers' vector extension).
+typedef uint8_t TargetBytes16 __attribute__((vector_size(16)));
+
+// The sign bit of a long double literal, usable at compile time (negative zero included).
+// Through copysign, which Clang 14 (emscripten's) folds at compile time and signbit not.
+constexpr bool TargetSignBit(long double v) { return __builtin_copysignl(1.0L, v) < 0; }
 
 // The CPU identification instruction's a, b, c, d for leaf; false where there is none.
 inline bool TargetCpuid(uint32_t leaf, uint32_t out[4]) {

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+using extended_detail::Normalize;
+using extended_detail::ShiftSticky;
+
 namespace {
 
 enum class Kind { zero, finite, infinity, nan, invalid };
@@ -62,22 +65,9 @@ Extended Infinity(bool negative) {
 }
 Extended Zero(bool negative) { return ExtendedFromBits(0, negative ? 0x8000 : 0); }
 
-// Shifts right keeping a sticky lowest bit for what falls out.
-PcWide ShiftSticky(PcWide v, int32_t by) {
-  if (by <= 0) return v;
-  if (by >= 128) return v != 0;
-  const PcWide lost = v & ((PcWide{1} << by) - 1);
-  return (v >> by) | (lost != 0);
-}
+}  // namespace
 
-// value = sig * 2^(e - 125) for any nonzero sig: normalize, then the one rounding.
-Extended Normalize(bool negative, int32_t e, PcWide sig) {
-  const uint64_t high = static_cast<uint64_t>(sig >> 64);
-  const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(sig));
-  return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
-}
-
-Extended Add(Extended a, Extended b, bool subtract) {
+Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract) {
   Parts pa = Unpack(a), pb = Unpack(b);
   if (subtract) pb.negative = !pb.negative, b.signExponent ^= 0x8000;
   if (NotANumber(pa) || NotANumber(pb)) {
@@ -101,29 +91,29 @@ Extended Add(Extended a, Extended b, bool subtract) {
   return Normalize(pa.negative, pa.e, sum);
 }
 
-}  // namespace
-
-Extended::Extended(double v) {
+Extended ExtendedFromDoubleSpecial(double v) {
+  Extended x;
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const uint16_t sign = (bits >> 63) ? uint16_t{0x8000} : uint16_t{0};
   const int32_t field = static_cast<int32_t>((bits >> 52) & 0x7FF);
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFFull;
   if (field == 0x7FF) {
-    significand = extendedIntegerBit | (fraction << 11) | (fraction != 0 ? extendedQuietBit : 0);
-    signExponent = sign | extendedMaxExponent;
+    x.significand = extendedIntegerBit | (fraction << 11) | (fraction != 0 ? extendedQuietBit : 0);
+    x.signExponent = sign | extendedMaxExponent;
   } else if (field == 0) {
     if (fraction == 0) {
-      signExponent = sign;
-      return;
+      x.signExponent = sign;
+      return x;
     }
     const int shift = std::countl_zero(fraction);
-    significand = fraction << shift;
-    signExponent = static_cast<uint16_t>(sign | (16383 - 1022 - (shift - 11)));
+    x.significand = fraction << shift;
+    x.signExponent = static_cast<uint16_t>(sign | (16383 - 1022 - (shift - 11)));
   } else {
-    significand = extendedIntegerBit | (fraction << 11);
-    signExponent = static_cast<uint16_t>(sign | (field - 1023 + 16383));
+    x.significand = extendedIntegerBit | (fraction << 11);
+    x.signExponent = static_cast<uint16_t>(sign | (field - 1023 + 16383));
   }
+  return x;
 }
 
 namespace {
@@ -169,8 +159,8 @@ uint64_t ToBinary(Extended x, int fractionBits, int32_t minExponent, int32_t max
 
 }  // namespace
 
-Extended::operator double() const {
-  const uint64_t bits = ToBinary(*this, 52, -1022, 1023);
+double ExtendedToDoubleSpecial(Extended x) {
+  const uint64_t bits = ToBinary(x, 52, -1022, 1023);
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -183,10 +173,7 @@ Extended::operator float() const {
   return v;
 }
 
-Extended operator+(Extended a, Extended b) { return Add(a, b, false); }
-Extended operator-(Extended a, Extended b) { return Add(a, b, true); }
-
-Extended operator*(Extended a, Extended b) {
+Extended ExtendedMulSpecial(Extended a, Extended b) {
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;
@@ -209,12 +196,12 @@ Extended operator/(Extended a, Extended b) {
   if (pa.kind == Kind::zero) return Zero(negative);
   // 64 quotient bits with leading one, then 64 more and a sticky from the remainder.
   const bool shifted = pa.m < pb.m;
-  const PcWide numerator = static_cast<PcWide>(pa.m) << (shifted ? 64 : 63);
-  const auto q = static_cast<uint64_t>(numerator / pb.m);
-  const auto r = static_cast<uint64_t>(numerator % pb.m);
-  const PcWide low = (static_cast<PcWide>(r) << 64) / pb.m;
-  const bool sticky = (static_cast<PcWide>(r) << 64) % pb.m != 0;
-  const PcWide sig = (static_cast<PcWide>(q) << 64) | low | sticky;
+  uint64_t r;
+  const uint64_t q = shifted ? TargetDivide128(pa.m, 0, pb.m, r) : TargetDivide128(pa.m >> 1, pa.m << 63, pb.m, r);
+  // Below the 64 bits only the half bit and a sticky bit matter: both from the remainder.
+  uint64_t low = 0;
+  if (r != 0) low = r > pb.m - r ? extendedIntegerBit | 1 : r == pb.m - r ? extendedIntegerBit : 1;
+  const PcWide sig = (static_cast<PcWide>(q) << 64) | low;
   return Extended::Round(negative, pa.e - pb.e - (shifted ? 1 : 0), sig);
 }
 
@@ -303,14 +290,6 @@ bool ToInteger(Extended x, bool nearest, bool& negative, uint64_t& magnitude) {
   return true;
 }
 }  // namespace
-
-int32_t RoundNearestInt32(Extended x) {
-  bool negative;
-  uint64_t m;
-  if (!ToInteger(x, true, negative, m)) return INT32_MIN;
-  if (negative) return m > 0x80000000ull ? INT32_MIN : static_cast<int32_t>(0 - static_cast<uint32_t>(m));
-  return m > 0x7FFFFFFFull ? INT32_MIN : static_cast<int32_t>(m);
-}
 
 int64_t Extended::ExtendedToInt64(Extended x) {
   bool negative;

@@ -70,16 +70,28 @@ void ResetRandom() { randomGenerator = RandomGenerator{}; }
 
 // ---- Numbers ----------------------------------------------------------------------------
 
-// From the bits, not the FPU: no mode to save, and beyond 32 bits (or a NaN) the FPU's
-// integer indefinite, -2^31, as a masked 32-bit store gives.
-int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
-
+#if TAVO_CHECKED_REAL  // angles kept for the trig check, roots replayed
+Real Sine(Real x) {
+  checkedRealLog.angles.push_back(ToExtended(x));
+  return FromExtended(ExtendedSine(ToExtended(x)));
+}
+Real Cosine(Real x) {
+  checkedRealLog.angles.push_back(ToExtended(x));
+  return FromExtended(ExtendedCosine(ToExtended(x)));
+}
+Real SquareRoot(Real x) {
+  const long double r = std::sqrt(x.v);
+  CheckedSame(ExtendedSquareRoot(ToExtended(x)), r);
+  return CheckedReal(r);
+}
+#else
 Real Sine(Real x) { return FromExtended(ExtendedSine(ToExtended(x))); }
 Real Cosine(Real x) { return FromExtended(ExtendedCosine(ToExtended(x))); }
 #if TAVO_NATIVE_REAL
 Real SquareRoot(Real x) { return std::sqrt(x); }
 #else
 Real SquareRoot(Real x) { return ExtendedSquareRoot(x); }
+#endif
 #endif
 Real Pi() { return FromExtended(ExtendedFromBits(0xC90FDAA22168C235ull, 0x4000)); }
 Real RealNaN() { return FromExtended(ExtendedFromBits(0xC000000000000000ull, 0x7FFF)); }

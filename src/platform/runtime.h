@@ -11,7 +11,13 @@
 
 // Reals of the show are x87 extended precision: the FPU's own where the build has it,
 // otherwise the software format with the same bits.
-#if TAVO_NATIVE_REAL
+#if TAVO_CHECKED_REAL
+#include "platform/checked_real.h"
+using Real = CheckedReal;
+inline Extended ToExtended(Real x) { return CheckedBits(x.v); }
+inline Real FromExtended(Extended e) { return CheckedReal(X87FromBits(e.significand, e.signExponent)); }
+inline bool IsNaN(Real x) { return x.v != x.v; }
+#elif TAVO_NATIVE_REAL
 using Real = long double;
 inline Extended ToExtended(Real x) {
   Extended e;
@@ -54,7 +60,9 @@ void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
 void ResetRandom();         // the whole record as at program start, port option off
 
-int32_t RoundNearest(Real x);  // nearest, ties to even, whatever the FPU rounding mode
+// Nearest, ties to even, whatever the FPU rounding mode: from the bits, so no mode to save;
+// beyond 32 bits (or a NaN) -2^31, as the FPU's masked 32-bit store gives.
+inline int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
 Real Sine(Real x);    // correctly rounded; magnitude 2^63 or more, infinity or NaN: a NaN
 Real Cosine(Real x);
 Real SquareRoot(Real x);

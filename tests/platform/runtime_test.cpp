@@ -146,6 +146,7 @@ TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
 #ifdef TAVO_SANITIZED
   GTEST_SKIP() << "the sanitizers take the division fault first";
 #endif
+  if (!TAVO_DIVIDE_TRAPS) GTEST_SKIP() << "this CPU's integer division by zero does not trap";
   EXPECT_EXIT(
       {
         InitRuntime();
