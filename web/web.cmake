@@ -42,8 +42,8 @@ endforeach()
 set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
   "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
   "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
-  "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*"
-  "*SoundOffLine*" "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
+  "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
+  "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
   "*CanvasSink*" "*Session::Begin()::$_0*" "*value_func<void (unsigned long long)>*"
   "*CopyToDosMemory*")
 list(JOIN web_never_wait "\",\"" never_wait_json)
