@@ -7,10 +7,6 @@
 #include "host/output_file.h"
 
 namespace {
-// 640x400 filling a 4:3 display: a pixel is 1/640 of the width and 1/400 of the height, so
-// 5:6 wide to tall; pHYs says so as 6 pixels a unit across and 5 down (unit unknown).
-constexpr png_uint_32 pixelsPerUnitX = 6, pixelsPerUnitY = 5;
-
 void WriteToFile(png_structp png, png_bytep data, png_size_t size) {
   if (!static_cast<OutputFile*>(png_get_io_ptr(png))->Write(data, size)) png_error(png, "write failed");
 }
@@ -34,7 +30,7 @@ bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, c
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                rgb ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(png, info, pixelsPerUnitX, pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+  png_set_pHYs(png, info, pngPixelsPerUnitX, pngPixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
   if (rgb) {
     png_color colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {rgb[i][0], rgb[i][1], rgb[i][2]};

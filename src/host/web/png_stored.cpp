@@ -1,9 +1,12 @@
 // PNG files where libpng is not at hand (the WebAssembly build): the same 8-bit grey or
-// indexed images as png_file.cpp, their rows in stored (uncompressed) deflate blocks.
+// indexed images as png_file.cpp, pHYs included, their rows in stored (uncompressed) deflate
+// blocks, written whole through OutputFile.
 #include <cstdio>
 #include <vector>
 
 #include "host/host.h"
+#include "host/output_file.h"
+#include "host/png_file.h"
 
 namespace {
 uint32_t Crc(const uint8_t* bytes, size_t count, uint32_t crc = 0xFFFFFFFFu) {
@@ -46,14 +49,17 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 }
 }  // namespace
 
-bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
-                  const uint8_t (*rgb)[3], std::string& error) {
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header;
+bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header, physical;
   PutBig(header, static_cast<uint32_t>(width));
   PutBig(header, static_cast<uint32_t>(height));
   header.insert(header.end(), {8, static_cast<uint8_t>(rgb ? 3 : 0), 0, 0, 0});
   PutChunk(png, "IHDR", header);
   if (rgb) PutChunk(png, "PLTE", std::vector<uint8_t>(&rgb[0][0], &rgb[0][0] + 768));
+  PutBig(physical, pngPixelsPerUnitX);
+  PutBig(physical, pngPixelsPerUnitY);
+  physical.push_back(0);  // unit unknown
+  PutChunk(png, "pHYs", physical);
   std::vector<uint8_t> rows;
   for (int y = 0; y < height; ++y) {
     rows.push_back(0);  // no filter
@@ -61,13 +67,15 @@ bool WritePngFile(const std::string& path, int width, int height, const uint8_t*
   }
   PutChunk(png, "IDAT", StoredZlib(rows));
   PutChunk(png, "IEND", {});
-  FILE* file = std::fopen(path.c_str(), "wb");
-  const bool written = file && std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (!file || std::fclose(file) != 0 || !written) {
-    error = "failed writing '" + path + "'";
-    return false;
-  }
-  return true;
+  return file.Write(png.data(), png.size());
+}
+
+bool WritePngFile(const std::string& path, int width, int height, const uint8_t* pixels,
+                  const uint8_t (*rgb)[3], std::string& error) {
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
+  EncodePng(file, width, height, pixels, rgb);
+  return file.Commit(error);  // says why a write failed
 }
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, const uint8_t (*rgb)[3],
