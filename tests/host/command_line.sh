@@ -2,9 +2,13 @@
 # The real program's statuses and messages where the command line or an output path is wrong,
 # or its output cannot be written: each case one line on stderr, nothing started (no start-up
 # text) for status 2, no file left behind, and no wait on a FIFO.
+# Usage: command_line.sh TAVO [EMULATOR...] (a cross build's program runs under its emulator).
 set -uo pipefail
-tavo=$1
-work=$(mktemp -d "$(dirname "$tavo")/command-line-test.XXXXXX")  # under the build directory
+binary=$1
+shift
+runner=("$@")
+tavo() { "${runner[@]}" "$binary" "$@"; }
+work=$(mktemp -d "$(dirname "$binary")/command-line-test.XXXXXX")  # under the build directory
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 failures=0
@@ -14,7 +18,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expect() {
   local status=$1 said=$2
   shift 2
-  timeout 20 "$tavo" "$@" >out 2>err
+  timeout 120 "${runner[@]}" "$binary" "$@" >out 2>err
   local got=$?
   [ "$got" = "$status" ] || fail "tavo $*: status $got, not $status: $(cat err)"
   grep -qF -- "$said" err || fail "tavo $*: stderr lacks '$said': $(cat err)"
@@ -40,16 +44,16 @@ expect 1 "screenshot at tick 5000 not taken" --headless --seed 1 --stop-at 100 -
 [ -e late.png ] && fail "a screenshot never taken left a file"
 [ -n "$(ls -A | grep -v '^\(fifo\|fifo.mkv\|plain\|out\|err\)$')" ] && fail "files left: $(ls -A)"
 
-timeout 20 "$tavo" --headless --seed 1 --stop-at 20 >/dev/full 2>err
+timeout 120 "${runner[@]}" "$binary" --headless --seed 1 --stop-at 20 >/dev/full 2>err
 [ $? = 1 ] || fail "output into /dev/full: not status 1"
 grep -qF "cannot write the standard output: No space left on device" err || fail "/dev/full: $(cat err)"
 
 for ask in -h --help; do
-  "$tavo" $ask >out 2>err || fail "tavo $ask: status $?"
+  tavo $ask >out 2>err || fail "tavo $ask: status $?"
   head -n1 out | grep -q '^tavo: ' || fail "tavo $ask: no one-line description first"
   [ -s err ] && fail "tavo $ask: wrote to stderr"
 done
-"$tavo" --list-scenes >out || fail "--list-scenes: status $?"
+tavo --list-scenes >out || fail "--list-scenes: status $?"
 [ "$(grep -c ' tick ' out)" = 7 ] || fail "--list-scenes: $(cat out)"
 
 [ "$failures" = 0 ] && echo "all command-line cases hold"
