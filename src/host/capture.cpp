@@ -142,7 +142,9 @@ class CaptureEncoder : public VideoSink {
   // The conversion's: the frame last converted and the screen it came from.
   std::vector<uint8_t> frame_, lastSnapshot_;
   uint64_t framesWritten_ = 0;
-  uint64_t samplesWritten_ = 0;
+  uint64_t firstSlot_ = 0;        // the first slot sent (later than 0 with --start-at)
+  bool slotsBegun_ = false;       // firstSlot_ is known
+  uint64_t samplesWritten_ = 0;   // the card's samples up to here are sent (absolute count)
   std::vector<uint8_t> samples_;
   AudioFacet audio_;
   ProgressBar progress_;
@@ -195,6 +197,11 @@ void CaptureEncoder::SendAudioUpTo(uint64_t frames) {
 // the capture stops (Ctrl-C, ffmpeg gone) no more frames; Esc is held until the show ends.
 void CaptureEncoder::AudioFacet::FrameSlot(Session& session, uint64_t n) {
   if (encoder->ffmpeg_.failed) session.RequestEnd();
+  if (!encoder->slotsBegun_) {  // the file starts here: its sound too
+    encoder->slotsBegun_ = true;
+    encoder->firstSlot_ = n;
+    encoder->samplesWritten_ = CaptureSamplesBefore(n, encoder->options_.fps);
+  }
   if (!session.Ending()) encoder->SendAudioUpTo(n);
 }
 
@@ -220,8 +227,8 @@ void CaptureEncoder::ConvertSnapshot(const std::vector<uint8_t>& snapshot) {
 // The samples of the last frame are finished one slot later.
 void CaptureEncoder::Finished(Session& session) {
   progress_.Close();
-  session.Time().AdvanceTo(FrameTime(framesWritten_, options_.fps));
-  if (!ffmpeg_.failed) SendAudioUpTo(framesWritten_);
+  session.Time().AdvanceTo(FrameTime(firstSlot_ + framesWritten_, options_.fps));
+  if (!ffmpeg_.failed && slotsBegun_) SendAudioUpTo(firstSlot_ + framesWritten_);
   ProgressBar::Clear();
   FinishStage(conversion_);
 }

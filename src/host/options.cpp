@@ -13,6 +13,7 @@
 
 #include "host/capture.h"
 #include "host/export_assets.h"
+#include "host/show_link.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -93,6 +94,28 @@ bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& erro
   return true;
 }
 
+// A show tick, m:ss (50 ticks a second) or "scene N".
+bool ParseStartAt(const std::string& value, PortOptions& o, std::string& error) {
+  long long n = 0, minutes = 0, seconds = 0;
+  const size_t colon = value.find(':');
+  const int scenes = ShowSceneCount();
+  if (value.rfind("scene ", 0) == 0 && ParseInt(value.substr(6), 1, scenes, n)) {
+    o.startAt = ShowSceneCue(static_cast<int>(n));
+  } else if (colon != std::string::npos && value.size() == colon + 3 &&
+             ParseInt(value.substr(0, colon), 0, 99, minutes) && ParseInt(value.substr(colon + 1), 0, 59, seconds)) {
+    o.startAt = static_cast<int32_t>((minutes * 60 + seconds) * 50);
+  } else if (ParseInt(value, 0, maxTick, n)) {
+    o.startAt = static_cast<int32_t>(n);
+  } else {
+    error = "--start-at needs a show tick, m:ss or 'scene N' (N from 1 to " + std::to_string(scenes) + "), not '" +
+            value + "'";
+    return false;
+  }
+  if (o.startAt < showLengthTicks) return true;
+  error = "--start-at " + value + " is past the show's end (tick " + std::to_string(showLengthTicks) + ")";
+  return false;
+}
+
 bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
   if (value.empty()) error = "--export-assets needs a directory";
   else if (CheckExportDirectory(value, error)) o.exportDirectory = value;
@@ -116,6 +139,8 @@ const OptionEntry optionTable[] = {
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number"); }},
     {"--stop-at", "TICK", "hold Esc from show tick TICK on",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, maxTick, o.stopAt, e, "--stop-at", "a show tick"); }},
+    {"--start-at", "WHEN", "show nothing before WHEN (a show tick, m:ss or 'scene N'), then go on from there",
+     ParseStartAt},
     {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
     {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
     {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
@@ -143,6 +168,11 @@ const OptionEntry* FindOption(const std::string& name) {
 bool CheckCombinations(const PortOptions& o, std::string& error) {
   if (!o.capturePath.empty() && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
   else if (!o.capturePath.empty() && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  else if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
+  for (const ScreenshotRequest& shot : o.screenshots)
+    if (error.empty() && shot.tick < o.startAt)
+      error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before --start-at (tick " +
+              std::to_string(o.startAt) + ")";
   return error.empty();
 }
 

@@ -30,6 +30,7 @@ struct PortOptions {
   bool seedGiven = false;
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
+  int32_t startAt = -1;      // showClock from which anything is shown or sent; -1 = from the start
   std::vector<ScreenshotRequest> screenshots;
   std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first

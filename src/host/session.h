@@ -32,6 +32,14 @@ class TimeSource {
   virtual bool ObserveFrameSlots(int /*fps*/, std::function<void(uint64_t)> /*observer*/) { return false; }
   // Moves time on to t, delivering what falls due (virtual time, after the program).
   virtual void AdvanceTo(PcTime /*t*/) {}
+  // From now (or from power-on, if asked before Attach) time is virtual until reached() holds,
+  // checked after each tick; a virtual source is so already.
+  virtual void Seek(std::function<bool()> /*reached*/) {}
+  // Machine time back to 0 and the machine powered on again, between two runs of the program.
+  virtual void PowerOnAgain(const PcHostObservers& observers) { Attach(observers); }
+  // Stops or restarts machine time (tick, retrace and card clocks with it); real sources only.
+  virtual void Pause(bool /*on*/) {}
+  virtual bool Paused() const { return false; }
 };
 
 // Where the screen goes. Every hook defaults to nothing.
@@ -83,6 +91,11 @@ class Session {
 
   // Esc is held from now on, so the show ends through its own shutdown.
   void RequestEnd() { endRequested_.store(true); }
+  // The show runs on virtual time to show tick `tick`, the sinks getting nothing till then:
+  // forward from here, or for an earlier tick replayed from power-on with the same seed.
+  void JumpTo(int32_t tick);
+  // Before --start-at or a jump's target: sinks are not called, a window draws nothing new.
+  bool Seeking() const { return seekTarget_.load() >= 0; }
   bool Ending() const;      // RequestEnd or Ctrl-C
   bool Interrupted() const;  // Ctrl-C
   const PortOptions& Options() const { return options_; }
@@ -93,9 +106,13 @@ class Session {
   static uint8_t FilterKey(uint8_t code);
   void FrameSlot(uint64_t n);
   void CatchInterrupt(bool on);
+  bool SeekReached();
+  int RunProgramAndReplays();
 
   const PortOptions& options_;
   SessionParts parts_;
   std::atomic<bool> endRequested_{false};
+  std::atomic<int32_t> seekTarget_{-1};   // show tick being sought; -1 = none
+  std::atomic<bool> replayPending_{false};  // the running program is ended for a replay
   bool catching_ = false;  // our SIGINT handler is installed
 };

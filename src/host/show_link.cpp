@@ -1,6 +1,7 @@
 // The host's one window onto the show's state; nothing else in the host reads it.
 #include "host/show_link.h"
 
+#include "platform/runtime.h"
 #include "show/show.h"
 
 int32_t ShowClockNow() { return showClock.load(); }
@@ -9,3 +10,9 @@ int ShowSceneNow() { return showPhase; }
 int ShowSceneCount() { return sceneCount; }
 const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= sceneCount ? scene : 0]; }
 int RunShowProgram() { return RunProgram(); }
+int32_t ShowSceneCue(int scene) { return sceneBlocks[scene >= 1 && scene <= sceneCount ? scene - 1 : 0].cue; }
+void ShowPrepareReplay() {
+  ResetShowState();
+  randomizeFixed = true;
+  randomizeSeed = randomizeTaken;
+}

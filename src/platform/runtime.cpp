@@ -22,6 +22,7 @@ int32_t lastSeed = 0;
 bool reseedPending = true;
 bool randomizeFixed = false;
 int32_t randomizeSeed = 0;
+int32_t randomizeTaken = 0;
 bool cpuHasMmx = false;
 bool cpuHas3D = false;
 
@@ -55,14 +56,14 @@ int32_t Random(int32_t n) {
 
 void Randomize() {
   if (randomizeFixed) {
-    randSeed = randomizeSeed;
+    randSeed = randomizeTaken = randomizeSeed;
     return;
   }
   uint8_t h, m, s, hs;
   PcTimeOfDay(h, m, s, hs);
   const uint32_t high = uint32_t{s} * 256u + hs;
   const uint32_t low = uint32_t{h} * 256u + m;
-  randSeed = static_cast<int32_t>(high * 65536u + low);
+  randSeed = randomizeTaken = static_cast<int32_t>(high * 65536u + low);
 }
 
 void ResetRandom() {

@@ -26,6 +26,7 @@ extern int32_t lastSeed;     // seed as the generator last left it; 0 at start
 extern bool reseedPending;   // true until the first call reseeds
 extern bool randomizeFixed;  // port option: Randomize takes randomizeSeed instead of the time of day
 extern int32_t randomizeSeed;
+extern int32_t randomizeTaken;  // the seed the last Randomize took (a replay takes it again)
 
 void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
