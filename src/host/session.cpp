@@ -15,6 +15,11 @@ struct sigaction keptInterrupt {};
 
 void OnInterrupt(int) { interrupted.store(true); }
 
+void GiveKey(uint8_t code, bool producesCharacter) {
+  if (code & 0x80) PcKeyReleased(static_cast<uint8_t>(code & 0x7F));
+  else PcKeyPressed(code, producesCharacter);
+}
+
 ConsoleSink keptConsole = nullptr;  // the console while a replay's text is kept off it
 void NoConsole(std::string_view) {}
 }  // namespace
@@ -62,6 +67,26 @@ int Session::RunProgramAndReplays() {
   }
 }
 
+void Session::QueueKey(uint8_t code, bool producesCharacter) {
+  std::lock_guard<std::mutex> lock(keyLock_);
+  if (keyUnread_ || !keys_.empty()) {
+    if (keys_.size() < 32) keys_.emplace_back(code, producesCharacter);
+    return;
+  }
+  GiveKey(code, producesCharacter);
+  keyUnread_ = true;
+}
+
+// The show has just read port 60h: the next waiting code is what it reads next time.
+void Session::NextKey() {
+  std::lock_guard<std::mutex> lock(keyLock_);
+  keyUnread_ = false;
+  if (keys_.empty()) return;
+  GiveKey(keys_.front().first, keys_.front().second);
+  keys_.pop_front();
+  keyUnread_ = true;
+}
+
 void Session::AfterTick() {
   if (!current || !current->SeekReached()) return;
   for (VideoSink* sink : current->parts_.video) sink->AfterTick(*current);
@@ -73,6 +98,7 @@ uint8_t Session::FilterKey(uint8_t code) {
     if (!keptConsole) keptConsole = consoleSink, consoleSink = NoConsole;
     return 0x01;
   }
+  current->NextKey();
   const int32_t stopAt = current->options_.stopAt;
   if (current->Ending() || (stopAt >= 0 && ShowClockNow() >= stopAt)) return 0x01;  // Esc
   return code;

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/options.h"
@@ -94,6 +97,9 @@ class Session {
   // The show runs on virtual time to show tick `tick`, the sinks getting nothing till then:
   // forward from here, or for an earlier tick replayed from power-on with the same seed.
   void JumpTo(int32_t tick);
+  // A key for the show (make code, | 80h for its release): given at once, or once the show has
+  // read the one before, so a press and its release never fall between two of its polls.
+  void QueueKey(uint8_t code, bool producesCharacter);
   // Before --start-at or a jump's target: sinks are not called, a window draws nothing new.
   bool Seeking() const { return seekTarget_.load() >= 0; }
   bool Ending() const;      // RequestEnd or Ctrl-C
@@ -107,6 +113,7 @@ class Session {
   void FrameSlot(uint64_t n);
   void CatchInterrupt(bool on);
   bool SeekReached();
+  void NextKey();
   int RunProgramAndReplays();
 
   const PortOptions& options_;
@@ -114,5 +121,8 @@ class Session {
   std::atomic<bool> endRequested_{false};
   std::atomic<int32_t> seekTarget_{-1};   // show tick being sought; -1 = none
   std::atomic<bool> replayPending_{false};  // the running program is ended for a replay
+  std::mutex keyLock_;                      // keys_ and keyUnread_
+  std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
+  bool keyUnread_ = false;                  // the last code given has not been read yet
   bool catching_ = false;  // our SIGINT handler is installed
 };
