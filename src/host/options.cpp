@@ -213,7 +213,13 @@ std::string UsageText() {
     left.resize(left.size() + 2 > 21 ? left.size() + 2 : 21, ' ');
     text += "  " + left + entry.help + "\n";
   }
-  return text + "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
+  return text + "keys in the window:\n"
+                "  Esc                ends the show\n"
+                "  Space or P         pauses and resumes (picture, sound and the machine's clocks)\n"
+                "  PgDn / PgUp        next / previous scene\n"
+                "  F12                saves the show's screen as tavo-shot-TICK.png in the current directory\n"
+                "  M, + and -         mute, louder, softer (the window's sound only)\n"
+                "  F11 or Alt+Enter   fullscreen on and off\n";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {
