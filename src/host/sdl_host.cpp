@@ -157,7 +157,7 @@ void WindowSink::ToggleFullscreen() {
 // Next or previous scene's first tick; before the title "next" is the second scene.
 void WindowSink::JumpScene(int direction) {
   if (!session_ || session_->Seeking()) return;
-  const int scene = std::max(ShowSceneNow(), 1) + direction;
+  const int scene = std::max(session_->ScenePlaying(), 1) + direction;
   if (scene < 1 || scene > ShowSceneCount()) return;
   session_->JumpTo(ShowSceneCue(scene));
 }
@@ -236,7 +236,7 @@ std::string WindowSink::SaveScreenshot() {
 void WindowSink::UpdateTitle() {
   std::string title = "tavo";
   if (session_) {
-    title += std::string(" - ") + ShowSceneName(ShowSceneNow());
+    title += std::string(" - ") + ShowSceneName(session_->ScenePlaying());
     if (session_->Seeking()) title += " - seeking";
     else if (session_->Time().Paused()) title += " - paused";
   }
@@ -312,6 +312,9 @@ bool WindowSink::OpenSdl(const PortOptions& options, std::string& error, std::st
   aspect_ = options.aspect, integerScaling_ = options.integerScaling;
   sdlOn_ = true;
   if (!DisplayAvailable(noDisplay)) return false;
+  // Asked for the software renderer, SDL would still present its surface through OpenGL.
+  const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer && SDL_strcasecmp(renderer, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   int w = 0, h = 0;
   WindowSize(options, w, h);
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

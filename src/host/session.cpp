@@ -98,6 +98,7 @@ uint8_t Session::FilterKey(uint8_t code) {
     if (!keptConsole) keptConsole = consoleSink, consoleSink = NoConsole;
     return 0x01;
   }
+  current->scenePlaying_.store(ShowSceneNow());  // on the program's thread
   current->NextKey();
   const int32_t stopAt = current->options_.stopAt;
   if (current->Ending() || (stopAt >= 0 && ShowClockNow() >= stopAt)) return 0x01;  // Esc
@@ -131,6 +132,7 @@ void Session::Begin() {
   if (parts_.catchInterrupt) CatchInterrupt(true);
   else interrupted.store(false);
   replayPending_.store(false);
+  scenePlaying_.store(0);
   seekTarget_.store(options_.startAt);
   if (Seeking()) parts_.time.Seek([this] { return !Seeking(); });
   parts_.time.Attach({AfterTick, FilterKey});

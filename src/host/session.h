@@ -100,6 +100,9 @@ class Session {
   // A key for the show (make code, | 80h for its release): given at once, or once the show has
   // read the one before, so a press and its release never fall between two of its polls.
   void QueueKey(uint8_t code, bool producesCharacter);
+  // The scene playing as of the show's last keyboard poll (its frame loops poll every frame):
+  // for other threads, which cannot read the show's own state.
+  int ScenePlaying() const { return scenePlaying_.load(); }
   // Before --start-at or a jump's target: sinks are not called, a window draws nothing new.
   bool Seeking() const { return seekTarget_.load() >= 0; }
   bool Ending() const;      // RequestEnd or Ctrl-C
@@ -121,6 +124,7 @@ class Session {
   std::atomic<bool> endRequested_{false};
   std::atomic<int32_t> seekTarget_{-1};   // show tick being sought; -1 = none
   std::atomic<bool> replayPending_{false};  // the running program is ended for a replay
+  std::atomic<int> scenePlaying_{0};        // ShowSceneNow() at the last poll, 0..6
   std::mutex keyLock_;                      // keys_ and keyUnread_
   std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
   bool keyUnread_ = false;                  // the last code given has not been read yet
