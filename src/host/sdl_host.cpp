@@ -181,7 +181,7 @@ bool WindowSink::HandlePlayerKey(const SDL_KeyboardEvent& e) {
       if (down) JumpScene(key == SDL_SCANCODE_PAGEDOWN ? 1 : -1);
       return true;
     case SDL_SCANCODE_F12:
-      if (down) SaveScreenshot();
+      if (down && !session_->Seeking()) SaveScreenshot();  // a seek's screens are not shown either
       return true;
     case SDL_SCANCODE_M:
       if (down && audio_) audio_->ToggleMute();

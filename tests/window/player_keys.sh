@@ -2,7 +2,7 @@
 # The player's keys on the real program under a private virtual X display without a window
 # manager, its sound on SDL's disk back end: --start-at paused on arrival shows (and F12
 # saves) the very screen a headless run has there; a pause holds picture and sound; PgDn
-# moves on a scene; M mutes; F11 fills the display and gives the window back; a 0.3 s Esc
+# and PgUp move on and back a scene; M mutes; F11 fills the display and gives the window back; a 0.3 s Esc
 # after 20 rapid Alt+Enter, 200 rapid resizes or while the window stood still ends the show. A --scale too large
 # for the desktop is reduced with one line.
 set -uo pipefail
@@ -83,9 +83,10 @@ cmp -s <(tail -c $((sizeAfter - sizeBefore)) "$work/sound.raw") <(head -c $((siz
   fail "pause: sound went on"
 xdotool key --window "$win" space
 title '*picture flight'
-sleep 0.5
+sleep 1
 grab p3
 cmp -s "$work/p1.ppm" "$work/p3.ppm" && fail "resume: the picture stands still"
+cmp -s <(tail -c 96000 "$work/sound.raw") <(head -c 96000 /dev/zero) && fail "resume: no sound again"
 
 # The next scene, mute, volume.
 xdotool key --window "$win" Next
@@ -138,12 +139,23 @@ finish "Esc after resizes"; status=$?
 # The window stalled (stopped) while the key goes down and up: the show still sees it.
 start 4 --start-at "scene 3"
 title '*lettering'
+# PgUp: a replay from power-on, paused on arrival at the scene before: the headless screen.
+xdotool key --window "$win" Prior space
+title '*stone circle - paused'
+xdotool key --window "$win" F12
+for _ in $(seq 40); do grep -q "screenshot saved" "$work/err4" && break; sleep 0.05; done
+[ -f "$work/tavo-shot-1250.png" ] || fail "PgUp: no screenshot at tick 1250"
+"$tavo" --headless --seed 1 --stop-at 1251 --screenshot "1250:$work/headless1250.png" >/dev/null
+cmp -s "$work/tavo-shot-1250.png" "$work/headless1250.png" || fail "PgUp: the replayed screen is not the headless one"
+xdotool key --window "$win" space
+title '*stone circle'
 xdotool windowfocus --sync "$win"
 kill -STOP "$show"
 xdotool keydown Escape sleep 0.3 keyup Escape
 kill -CONT "$show"
 finish "Esc while stalled"; status=$?
 [ "$status" = 0 ] || fail "Esc while stalled: exit status $status"
+[ "$(grep -c "launching" "$work/out4")" = 1 ] || fail "PgUp: the replay's text reached the terminal"
 
 # A desktop of 1920x1080 takes no 1920x1440 window.
 display 1920x1080
