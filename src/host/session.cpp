@@ -43,6 +43,7 @@ bool Session::SeekReached() {
   if (target < 0) return true;
   if (!ShowClockRunning() || ShowClockNow() < target) return false;
   if (keptConsole) consoleSink = keptConsole, keptConsole = nullptr;
+  scenePlaying_.store(ShowSceneNow());  // still the program's thread: time is virtual here
   seekTarget_.store(-1);
   return true;
 }

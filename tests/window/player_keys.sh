@@ -165,4 +165,4 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$(grep -c "does not fit the usable desktop" "$work/err3")" = 1 ] || fail "--scale 3: no line about it"
 kill -INT "$show"
 finish "Ctrl-C" >/dev/null
-echo "player: start-at, pause, F12, PgDn, M, volume, F11 without a window manager, Esc after stalls, scale"
+echo "player: start-at, pause, F12, PgDn, PgUp, M, volume, F11 without a window manager, Esc after stalls, scale"
