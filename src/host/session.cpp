@@ -62,8 +62,10 @@ int Session::RunProgramAndReplays() {
   for (;;) {
     const int status = program();
     if (!replayPending_.load() || Ending()) return status;
-    parts_.time.PowerOnAgain({AfterTick, FilterKey});
+    const uint16_t card = PcSoundCardBase();  // the host's choice (none without a device)
     ShowPrepareReplay();
+    PcPlaceSoundCard(card);
+    parts_.time.PowerOnAgain({AfterTick, FilterKey});
     replayPending_.store(false);
   }
 }

@@ -12,7 +12,8 @@ const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= 
 int RunShowProgram() { return RunProgram(); }
 int32_t ShowSceneCue(int scene) { return sceneBlocks[scene >= 1 && scene <= sceneCount ? scene - 1 : 0].cue; }
 void ShowPrepareReplay() {
+  const int32_t seed = randomizeTaken;
   ResetShowState();
   randomizeFixed = true;
-  randomizeSeed = randomizeTaken;
+  randomizeSeed = seed;
 }

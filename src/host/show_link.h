@@ -12,6 +12,6 @@ const char* ShowSceneName(int scene);  // 0 is start-up; anything past the last 
 constexpr int32_t showLengthTicks = 10788;  // a whole show's clock at its end
 int32_t ShowSceneCue(int scene);     // show tick at which scene 1..ShowSceneCount() starts
 int RunShowProgram();                // the whole program; its exit status
-// The show as freshly loaded, taking again the seed its last run took: a replay from power-on
-// shows the same frames.
+// The show as freshly loaded (the PC powered on too), taking again the seed its last run took:
+// a replay from power-on shows the same frames.
 void ShowPrepareReplay();
