@@ -379,6 +379,7 @@ void WindowSink::Serve(Session& session) {
       continue;
     }
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (session.Ending() && session.Time().Paused()) session.Time().Pause(false);  // Ctrl-C: go on to the end
     UpdateTitle();
     Draw();
     next += period;

@@ -163,6 +163,9 @@ start 3 --scale 3
 eval "$(xdotool getwindowgeometry --shell "$win")"
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] || fail "--scale 3: window ${WIDTH}x${HEIGHT}"
 [ "$(grep -c "does not fit the usable desktop" "$work/err3")" = 1 ] || fail "--scale 3: no line about it"
+xdotool key --window "$win" space  # Ctrl-C while paused still ends the show
+title '*paused*'
 kill -INT "$show"
-finish "Ctrl-C" >/dev/null
+finish "Ctrl-C while paused"; status=$?
+[ "$status" = 130 ] || fail "Ctrl-C while paused: exit status $status"
 echo "player: start-at, pause, F12, PgDn, PgUp, M, volume, F11 without a window manager, Esc after stalls, scale"
