@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <string>
 
-#include "host/sdl_resampler.h"
 #include "pc/pc_host.h"
 
 namespace {
@@ -68,7 +67,7 @@ const char* SdlAudioSink::Open() {
     wanted.freq = 48000;
     wanted.format = AUDIO_F32SYS;
     wanted.channels = 1;
-    wanted.samples = 512;  // about 11 ms a buffer
+    wanted.samples = 480;  // 10 ms at 48 kHz
     wanted.callback = Feed;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -89,8 +88,10 @@ void SdlAudioSink::Finished(Session&) { Stop(); }
 void SdlAudioSink::Stop() {
   if (device_ == 0) return;
   QuietStderr quiet;
-  SDL_CloseAudioDevice(device_);
+  SDL_CloseAudioDevice(device_);  // the callback has returned for good
   device_ = 0;
+  lastStats_ = resampler_->Stats();
+  targetBacklog_ = resampler_->TargetBacklog();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   resampler_.reset();
 }

@@ -6,9 +6,8 @@
 #include <atomic>
 #include <memory>
 
+#include "host/sdl_resampler.h"
 #include "host/session.h"
-
-class CardResampler;
 
 // Opens the default audio device and starts feeding it when the session starts. Without a
 // device the sound card is taken off the bus (the show's probe then finds none) and a line
@@ -25,6 +24,9 @@ class SdlAudioSink : public AudioSink {
   void ChangeVolume(int steps);  // steps of 10%, kept within 0..100
   int Volume() const { return volume_.load(); }
   bool Playing() const { return device_ != 0; }
+  // The resampler's figures as the device closed (tests), and the backlog it aimed at.
+  const ResamplerStats& LastStats() const { return lastStats_; }
+  double TargetBacklog() const { return targetBacklog_; }
 
  private:
   static void Feed(void* self, unsigned char* stream, int length);
@@ -36,4 +38,6 @@ class SdlAudioSink : public AudioSink {
   std::unique_ptr<CardResampler> resampler_;
   std::atomic<bool> muted_{false};
   std::atomic<int> volume_{100};  // percent
+  ResamplerStats lastStats_;      // copied when the device closes
+  double targetBacklog_ = 0;
 };

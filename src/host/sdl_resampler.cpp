@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-constexpr double maxCorrection = 0.12;  // devices off by more than 12% are not followed, only bounded
+constexpr double maxCorrection = 0.15;  // devices off by more than 15% are not followed, only bounded
 // The loop: natural frequency 0.5 rad/s, damping 0.8, on backlog errors in seconds.
 constexpr double proportional = 0.8;     // per second of backlog error
 constexpr double integralGain = 0.25;    // per second of error, per second
@@ -67,6 +67,7 @@ void CardResampler::ControlRate(uint64_t finished, int frames) {
   const double step = maxStepPerSecond * dt;
   correction_ = std::clamp(wanted, correction_ - step, correction_ + step);
   stats_.correction = correction_;
+  stats_.backlog = smoothed_;
 }
 
 // Device samples from the card's: the converter's own input buffered in pending_, topped up

@@ -19,7 +19,8 @@ struct ResamplerStats {
   uint64_t produced = 0;   // device samples made
   uint64_t resyncs = 0;    // restarts at the target backlog (start, stalls, seeks, replays)
   uint64_t starved = 0;    // device samples made while the card had nothing to give
-  double correction = 0;   // last rate correction: device samples per card sample / nominal - 1
+  double correction = 0;   // last rate correction: card samples taken per device sample / nominal - 1
+  double backlog = 0;      // card samples unplayed, low-passed, at the last buffer; kept near the target
 };
 
 class CardResampler {
