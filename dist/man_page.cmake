@@ -1,7 +1,8 @@
 # Writes the man page from the template and the program's own usage text, so that the page
 # lists exactly the options and keys the program knows. Run as: cmake -DTAVO=... -DTEMPLATE=...
-# -DOUTPUT=... -DTAVO_VERSION=... -P man_page.cmake
-execute_process(COMMAND ${TAVO} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+# -DOUTPUT=... -DTAVO_VERSION=... [-DEMULATOR=a|b|c] -P man_page.cmake
+string(REPLACE "|" ";" emulator "${EMULATOR}")  # a cross build runs the program through it
+execute_process(COMMAND ${emulator} ${TAVO} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tavo --help failed: ${status}")
 endif()

@@ -11,9 +11,16 @@ int ShowSceneCount() { return sceneCount; }
 const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= sceneCount ? scene : 0]; }
 int RunShowProgram() { return RunProgram(); }
 int32_t ShowSceneCue(int scene) { return sceneBlocks[scene >= 1 && scene <= sceneCount ? scene - 1 : 0].cue; }
+// The console's sink and the command line are the host's, not the show's: they stay.
 void ShowPrepareReplay() {
   const int32_t seed = randomizeTaken;
+  const ConsoleSink sink = consoleSink;
+  const int argumentCount = console.argumentCount;
+  const char* const* argumentValues = console.argumentValues;
   ResetShowState();
+  consoleSink = sink;
+  console.argumentCount = argumentCount;
+  console.argumentValues = argumentValues;
   randomizeFixed = true;
   randomizeSeed = seed;
 }

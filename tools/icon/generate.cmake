@@ -1,7 +1,7 @@
 # The desktop icon, from a frame of the show itself (installed with the program).
 add_executable(icon_generator ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp)
 target_compile_options(icon_generator PRIVATE ${TAVO_WARNINGS})
-target_link_libraries(icon_generator PRIVATE tavo_core)
+target_link_libraries(icon_generator PRIVATE tavo_host)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/generated/tavo.png
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
