@@ -1,7 +1,7 @@
 // --start-at: its forms and refusals, and that what a run shows from there (screenshots, a
-// captured segment's frames and samples) is what a whole run shows from there.
+// captured segment's frames and samples) is what a whole run shows from there. Runs follow
+// each other in this process: the show's reset puts everything back to power-on.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,9 @@
 
 #include "host/scratch.h"
 #include "host/show_link.h"
+#include "host/capture.h"
 #include "host/options.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -59,24 +61,18 @@ std::string Decoded(const std::string& file, bool video) {
   return hashes;
 }
 
-// The program itself, as `tavo --seed 7 ARGS` beside this test binary, its output discarded:
-// every run a fresh process, as a user's.
+// As `tavo --seed 7 ARGS` in this process (headless, or a capture when asked), its text kept.
 int Tavo(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {(fs::read_symlink("/proc/self/exe").parent_path() / "tavo").string(),
-                                       "--seed", "7"});
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0)
-    status = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const bool capture = std::find(arguments.begin(), arguments.end(), "--capture") != arguments.end();
+  arguments.insert(arguments.begin(), {"--seed", "7"});
+  if (!capture) return test_support::RunShow(arguments);
+  test_support::FreshMachine();
+  PortOptions* options = test_support::ParseAsMain(arguments);
+  if (!options) return -1;
+  testing::internal::CaptureStderr();
+  const int status = RunCapture(*options);
+  testing::internal::GetCapturedStderr();
+  return status;
 }
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
@@ -120,9 +116,9 @@ TEST(StartAt, TakesATickMinutesAndSecondsOrASceneAndRefusesTheRest) {
 TEST(StartAt, ScreenshotsFromThereAreThoseOfAWholeRun) {
   const ScratchDirectory dir("start-at screenshots");
   // Mid-scene, at a scene's first tick, and one tick after the start itself.
-  ASSERT_EQ(Tavo({"--headless", "--stop-at", "4800", "--screenshot", "1400:w1.png", "--screenshot", "4725:w2.png",
+  ASSERT_EQ(Tavo({"--stop-at", "4800", "--screenshot", "1400:w1.png", "--screenshot", "4725:w2.png",
                   "--screenshot", "1301:w3.png"}), 0);
-  ASSERT_EQ(Tavo({"--headless", "--stop-at", "4800", "--start-at", "1300", "--screenshot", "1400:s1.png",
+  ASSERT_EQ(Tavo({"--stop-at", "4800", "--start-at", "1300", "--screenshot", "1400:s1.png",
                   "--screenshot", "4725:s2.png", "--screenshot", "1301:s3.png"}), 0);
   for (const char* n : {"1", "2", "3"}) {
     const std::string whole = ReadAll(std::string("w") + n + ".png"), seek = ReadAll(std::string("s") + n + ".png");
@@ -131,7 +127,8 @@ TEST(StartAt, ScreenshotsFromThereAreThoseOfAWholeRun) {
   }
 }
 
-TEST(StartAt, ACapturedSegmentHoldsTheFramesAndSamplesOfAWholeRunFromThere) {
+// In the capture suite: it needs the ffmpeg program.
+TEST(Capture, FromStartAtTheSegmentHoldsTheFramesAndSamplesOfAWholeRunFromThere) {
   const ScratchDirectory dir("start-at capture");
   ASSERT_EQ(Tavo({"--capture-size", "160x120", "--stop-at", "1400", "--capture", "whole.mkv"}), 0);
   ASSERT_EQ(Tavo({"--capture-size", "160x120", "--start-at", "scene 2", "--stop-at", "1400", "--capture", "part.mkv"}), 0);

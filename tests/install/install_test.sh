@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix under the build directory: the program, the man page
 # (it renders, and names every option and key of the usage text), the desktop entry naming the
-# installed program and icon, and the icon as a 128x128 PNG.
+# installed program and icon, and the icon as a 128x128 PNG. Arguments: the build directory,
+# then the emulator that runs the program in a cross build, if any.
 set -uo pipefail
 build=$(realpath "$1")
+shift
+emulator=("$@")
 prefix=$(mktemp -d "$build/install-test.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -15,11 +18,11 @@ entry=$prefix/share/applications/tavo.desktop
 icon=$prefix/share/icons/hicolor/128x128/apps/tavo.png
 for f in "$program" "$page" "$entry" "$icon"; do [ -s "$f" ] || fail "not installed: ${f#"$prefix"/}"; done
 [ -x "$program" ] || fail "the program is not executable"
-"$program" --version >/dev/null || fail "the installed program does not run"
+"${emulator[@]}" "$program" --version >/dev/null || fail "the installed program does not run"
 
 text=$(MANWIDTH=100 man -l "$page" 2>"$prefix/man.err" | col -b) || fail "man -l failed"
 [ -s "$prefix/man.err" ] && fail "man -l complains: $(cat "$prefix/man.err")"
-for option in $("$program" --help | grep -o '^  --[a-z-]*'); do
+for option in $("${emulator[@]}" "$program" --help | grep -o '^  --[a-z-]*'); do
   grep -q -- "$option" <<<"$text" || fail "the man page lacks $option"
 done
 for key in Esc F11 F12 PgDn Space; do grep -q "$key" <<<"$text" || fail "the man page lacks the key $key"; done
