@@ -13,7 +13,8 @@
 namespace {
 double CpuSeconds() {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  // Where there is no CPU clock (WebAssembly under Node) the elapsed time stands in for it.
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 // The floor of a pass that draws and presents a frame: one 256 000-byte frame copied

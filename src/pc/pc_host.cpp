@@ -19,6 +19,8 @@ PcTime PcNextEvent(PcTime now) {
   return tick < edge ? tick : edge;
 }
 
+bool PcGraphicsMode() { return videoMode == 0x100; }
+
 void PcKeyPressed(uint8_t makeCode, bool producesCharacter) { PcKeyEvent(makeCode, producesCharacter); }
 
 void PcKeyReleased(uint8_t makeCode) { PcKeyEvent(static_cast<uint8_t>(makeCode | 0x80), false); }

@@ -21,6 +21,9 @@ void PcLinkHost(const PcHostLink& link);
 PcTime PcNextTick();              // machine time of the next timer tick
 PcTime PcNextEvent(PcTime now);   // the next tick or retrace edge after now, whichever is first
 
+// Whether the display shows the 640x400 graphics mode; otherwise it shows the text screen.
+bool PcGraphicsMode();
+
 // A key by its make code (set 1); producesCharacter puts a character in the type-ahead buffer.
 void PcKeyPressed(uint8_t makeCode, bool producesCharacter);
 void PcKeyReleased(uint8_t makeCode);

@@ -220,9 +220,10 @@ static void ReadCpuFlags() {
 }
 
 [[noreturn]] void RunTimeError(int number, uintptr_t address) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Run time error  %d at 0x%08X\n", number,
-                static_cast<unsigned>(address & 0xFFFFFFFFu));
+  // Formatted by hand: printf's machinery would be most of the code of small builds.
+  std::string line = "Run time error  " + std::to_string(number) + " at 0x";
+  for (int shift = 28; shift >= 0; shift -= 4) line += "0123456789ABCDEF"[(address >> shift) & 0xF];
+  line += '\n';
   FlushOutput();
   consoleSink(line);
   std::_Exit(number);

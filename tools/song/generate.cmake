@@ -28,10 +28,12 @@ add_custom_target(song_preview
 
 # The module test plays the exported song through libopenmpt; the test target is made
 # after this file is read, so the link waits for the end of the directory.
-pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
-function(tavo_song_link_module_test)
-  if(TARGET sound_tests)
-    target_link_libraries(sound_tests PRIVATE PkgConfig::OPENMPT)
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tavo_song_link_module_test)
+if(NOT EMSCRIPTEN)
+  pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
+  function(tavo_song_link_module_test)
+    if(TARGET sound_tests)
+      target_link_libraries(sound_tests PRIVATE PkgConfig::OPENMPT)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tavo_song_link_module_test)
+endif()

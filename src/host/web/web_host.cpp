@@ -1,0 +1,163 @@
+// The browser host: a configuration of the session driver on the page's main thread. Its time
+// source is virtual time paced to the page's clock, so the page computes the very frames and
+// samples of a headless run of the same seed, and its waits yield to the browser through
+// asyncify. The canvas and Web Audio sinks are served by the page through the exports below
+// (a refresh reads the screen, the audio queue reads the card); the page's elements are not
+// known here.
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "host/headless.h"
+#include "host/session.h"
+#include "host/show_link.h"
+#include "pc/pc_host.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+
+// The page's side: text for the text panel, the pause at the test's tick, the end.
+EM_JS(void, PageText, (const char* utf8, int length), { Module["onText"](UTF8ToString(utf8, length)); });
+EM_JS(void, PagePaused, (), { Module["onPause"](); });
+EM_JS(void, PageEnded, (int status), { Module["onEnd"](status); });
+
+namespace {
+// Virtual time that waits for the page's clock before it moves on, returning to the browser
+// meanwhile; unpaced, it runs as fast as it goes and only lets the page breathe.
+class PageTime : public VirtualTime {
+ public:
+  explicit PageTime(bool unpaced) : VirtualTime(50), unpaced_(unpaced) {}
+  void Attach(const PcHostObservers& observers) override {
+    VirtualTime::Attach(observers);
+    originMs_ = lastYieldMs_ = emscripten_get_now();
+  }
+  void AdvanceTo(PcTime t) override {
+    PaceTo(t);
+    VirtualTime::AdvanceTo(t);
+  }
+  bool paused = false;  // the show waits for good (the test's tick was reached)
+
+ private:
+  static constexpr double maxBehindMs = 100;  // a longer debt (hidden page, slow machine) is dropped
+  static constexpr double yieldEveryMs = 25;  // the page's events and refreshes wait no longer
+
+  void Yield(double ms) {
+    emscripten_sleep(static_cast<unsigned>(ms));
+    lastYieldMs_ = emscripten_get_now();
+  }
+  void PaceTo(PcTime t) {
+    while (paused) Yield(1000);
+    const double now = emscripten_get_now();
+    if (!unpaced_) {
+      const double due = originMs_ + static_cast<double>(PcNanosFromTime(t)) / 1e6;
+      if (now > due + maxBehindMs) originMs_ += now - due - maxBehindMs;
+      if (due > now) return Yield(std::ceil(due - now));
+    }
+    if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
+  }
+
+  bool unpaced_;             // true: no waiting for the page's clock
+  double originMs_ = 0;      // page time at which machine time 0 is due
+  double lastYieldMs_ = 0;   // page time of the last return to the browser
+};
+
+// The canvas: the page takes the screen at each display refresh (tavo_screen). For the test,
+// the screen of the moment the show clock reaches a tick, and then nothing more.
+class CanvasSink : public VideoSink {
+ public:
+  CanvasSink(PageTime& time, int32_t pauseTick) : time_(time), pauseTick_(pauseTick) {}
+  void AfterTick(Session&) override {
+    if (pauseTick_ < 0 || time_.paused || !ShowClockRunning() || ShowClockNow() < pauseTick_) return;
+    time_.paused = true;
+    PagePaused();  // the page draws this very moment's screen
+  }
+
+ private:
+  PageTime& time_;
+  int32_t pauseTick_;  // show tick of the test's pause; -1 = none
+};
+
+// Web Audio: the page queues the card's finished output (tavo_sound). Without Web Audio the
+// card is taken off the bus, as where a window finds no audio device.
+class WebAudioSink : public AudioSink {
+ public:
+  explicit WebAudioSink(bool present) : present_(present) {}
+  void Started(Session&) override {
+    if (!present_) PcPlaceSoundCard(0);
+  }
+
+ private:
+  bool present_;
+};
+
+void Text(std::string_view utf8) { PageText(utf8.data(), static_cast<int>(utf8.size())); }
+
+Session* running = nullptr;      // the page's one session, while the show runs
+char argumentText[16];           // the show's own argument from the page, empty for none
+uint32_t screen[screenBytes];    // RGBA, as a canvas takes it
+uint8_t soundSlots[1 << 14];     // one read of the card's output
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE char* tavo_argument() { return argumentText; }
+
+// Runs the whole show; returns to the page at its first wait and ends through PageEnded.
+// sound 0: the page has no Web Audio. seedGiven fixes the random seed. tick >= 0 runs unpaced
+// to that show tick and pauses there.
+EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick) {
+  PortOptions options;
+  options.showArguments = {"tavo"};
+  if (argumentText[0]) options.showArguments.push_back(argumentText);
+  const char* argv[2] = {"tavo", argumentText};
+  SetArguments(static_cast<int>(options.showArguments.size()), argv);
+  randomizeFixed = options.seedGiven = seedGiven != 0;
+  randomizeSeed = options.seed = seed;
+  consoleSink = Text;
+  PageTime time(tick >= 0);
+  CanvasSink canvas(time, tick);
+  WebAudioSink audio(sound != 0);
+  Session session(options, {time, {&canvas}, &audio});
+  running = &session;
+  const int status = session.Run();
+  running = nullptr;
+  FlushOutput();
+  PageEnded(status);
+}
+
+// The screen as seen (video memory through the DAC) in RGBA, or null in text mode.
+EMSCRIPTEN_KEEPALIVE uint32_t* tavo_screen() {
+  if (!PcGraphicsMode()) return nullptr;
+  static uint8_t pixels[screenBytes];
+  uint8_t rgb[256][3];
+  PcSnapshotIndexed(pixels, rgb);
+  uint32_t colour[256];
+  for (int i = 0; i < 256; ++i) colour[i] = 0xFF000000u | uint32_t{rgb[i][2]} << 16 | uint32_t{rgb[i][1]} << 8 | rgb[i][0];
+  for (int i = 0; i < screenBytes; ++i) screen[i] = colour[pixels[i]];
+  return screen;
+}
+
+// Output slots of the card finished so far (a count since power-on).
+EMSCRIPTEN_KEEPALIVE double tavo_sound_finished() { return static_cast<double>(SoundCardOutput(0, nullptr, 0)); }
+
+// count (at most 16384) unsigned 8-bit slots from slot first on.
+EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
+  if (count > static_cast<int>(sizeof soundSlots)) count = sizeof soundSlots;
+  SoundCardOutput(static_cast<uint64_t>(first), soundSlots, static_cast<uint32_t>(count));
+  return soundSlots;
+}
+
+// The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
+EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
+EMSCRIPTEN_KEEPALIVE int tavo_clock() { return ShowClockRunning() ? ShowClockNow() : -1; }
+
+// Esc from the page: held from now on, as when a window is closed, so that even the briefest
+// press ends the show through its own shutdown.
+EMSCRIPTEN_KEEPALIVE void tavo_end() {
+  if (running) running->RequestEnd();
+}
+
+// A key by its make code; one that types puts a character in the buffer.
+EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
+  if (down) PcKeyPressed(static_cast<uint8_t>(code), types != 0);
+  else PcKeyReleased(static_cast<uint8_t>(code));
+}
+}

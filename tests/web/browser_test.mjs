@@ -1,0 +1,165 @@
+// The page in a real browser: Debian's chromium, headless, over the page served from the
+// build directory on 127.0.0.1. Checks that the page logs no errors and asks nothing of any
+// other host; that a click starts the sound and the title within two seconds, and Esc ends
+// the show with its closing lines; that the screen paused at a show tick equals the native
+// program's screenshot of that tick; and what the page does without WebAssembly or Web Audio
+// and with the show's argument in the query.
+// Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import path from "node:path";
+import { chromium } from "playwright-core";
+
+const [webDir, nativeTavo] = process.argv.slice(2).map(p => p && path.resolve(p));
+if (!webDir || !nativeTavo) {
+  console.error("usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO");
+  process.exit(2);
+}
+const seed = 1;
+const ticks = [200, 2000, 9500];  // the title, the first flight, and the last scene after all others
+const failures = [];
+const fail = message => { failures.push(message); console.error("FAIL: " + message); };
+
+// The native screenshots, in a directory of this run under the served one.
+const workDir = mkdtempSync(path.join(webDir, "browser-test-"));
+const shotArgs = ticks.flatMap(t => ["--screenshot", `${t}:${path.join(workDir, `native_${t}.png`)}`]);
+const native = spawnSync(nativeTavo, ["--headless", "--seed", String(seed), "--stop-at", String(Math.max(...ticks) + 1), ...shotArgs],
+                         {stdio: ["ignore", "ignore", "inherit"]});
+if (native.status !== 0) {
+  console.error(`native tavo ended with status ${native.status}`);
+  process.exit(1);
+}
+
+// The server: python's, on a port of its choosing, announced on its first line.
+const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", webDir],
+                     {stdio: ["ignore", "pipe", "ignore"]});
+const port = await new Promise((resolve, reject) => {
+  let seen = "";
+  server.stdout.on("data", d => {
+    seen += d;
+    const m = /port (\d+)/.exec(seen);
+    if (m) resolve(Number(m[1]));
+  });
+  server.on("exit", () => reject(new Error("http.server ended early")));
+  setTimeout(() => reject(new Error("http.server did not start")), 10000);
+});
+const origin = `http://127.0.0.1:${port}`;
+
+const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+              "--disable-component-update", "--disable-sync", "--mute-audio"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
+const browser = await chromium.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args});
+
+async function openPage(query, {initScript = null, wait = "ready"} = {}) {
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  if (initScript) await context.addInitScript(initScript);
+  await context.route("**/*", route => {
+    const url = new URL(route.request().url());
+    if (url.protocol === "data:" || url.hostname === "127.0.0.1") return route.continue();
+    fail(`request to another host: ${route.request().url()}`);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  page.on("console", m => { if (m.type() === "error") fail(`console error (${query}): ${m.text()}`); });
+  page.on("pageerror", e => fail(`page error (${query}): ${e.message}`));
+  await page.goto(`${origin}/?${query}`);
+  await page.waitForFunction(state => document.body.dataset.state === state, wait, {timeout: 20000});
+  return page;
+}
+
+// Title: a click starts the sound, the start-up text in the panel, and the title on the canvas.
+{
+  const page = await openPage(`seed=${seed}`);
+  await page.click("#start");
+  const clicked = Date.now();
+  try {
+    await page.waitForFunction(() => {
+      if (tavo.phase !== 1 || document.getElementById("view").style.display !== "block") return false;
+      const rgba = tavo.screen.getContext("2d").getImageData(0, 0, 640, 400).data;
+      for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
+      return false;
+    }, null, {timeout: 2000, polling: 50});
+    console.log(`title on the canvas ${Date.now() - clicked} ms after the click`);
+  } catch (e) {
+    fail("the canvas did not show the title within 2 s of the click");
+  }
+  const audio = await page.evaluate(() => tavo.audio);
+  if (audio !== "running") fail(`Web Audio is '${audio}' after the click, not running`);
+  const text = await page.evaluate(() => tavo.text);
+  if (!text.includes("\u2663 The T-A-V-O") || !text.includes("\u25a0 ")) fail(`start-up text without its glyphs: ${JSON.stringify(text)}`);
+  // Esc: the show ends through its shutdown, the closing lines on a cleared text screen.
+  await page.keyboard.press("Escape");
+  try {
+    await page.waitForFunction(() => tavo.state === "ended", null, {timeout: 5000});
+    const closing = await page.evaluate(() => tavo.text);
+    if (!closing.startsWith("\u2663 The T-A-V-O ends now") || !closing.includes("Thanx for watching")) fail(`closing text: ${JSON.stringify(closing)}`);
+  } catch (e) {
+    fail("Esc did not end the show within 5 s");
+  }
+  await page.context().close();
+}
+
+// What the page says and does without WebAssembly, without Web Audio, and with the show's own
+// argument in the query (0: sound off).
+{
+  const page = await openPage("", {initScript: () => { delete window.WebAssembly; }, wait: "unsupported"});
+  const said = await page.textContent("#status");
+  if (!/no WebAssembly/.test(said)) fail(`without WebAssembly the page says: ${said}`);
+  await page.context().close();
+}
+async function startUpText(query, initScript) {
+  const page = await openPage(query, {initScript});
+  const note = await page.textContent("#note");
+  await page.click("#start");
+  await page.waitForFunction(() => tavo.phase >= 1, null, {timeout: 5000});
+  const text = await page.evaluate(() => tavo.text);
+  await page.context().close();
+  return {note, text};
+}
+{
+  const {note, text} = await startUpText(`seed=${seed}`, () => { delete window.AudioContext; delete window.webkitAudioContext; });
+  if (!/no Web Audio/.test(note)) fail(`without Web Audio the page says: ${note}`);
+  if (!/soundcard\.* not detected/.test(text)) fail(`without Web Audio the show still finds a card: ${JSON.stringify(text)}`);
+}
+{
+  const {text} = await startUpText(`0&seed=${seed}`, null);
+  if (!text.includes("! Sound disabled !")) fail(`the query's 0 did not reach the show: ${JSON.stringify(text)}`);
+}
+
+// Ticks: the page's screen at the pause against the native screenshot, pixel by pixel.
+for (const tick of ticks) {
+  const page = await openPage(`seed=${seed}&tick=${tick}`);
+  await page.click("#start");
+  await page.waitForFunction(() => tavo.state === "paused", null, {timeout: 180000, polling: 100});
+  const pngUrl = `/${path.basename(workDir)}/native_${tick}.png`;
+  const result = await page.evaluate(async url => {
+    const image = await createImageBitmap(await (await fetch(url)).blob());
+    const canvas = document.createElement("canvas");
+    canvas.width = image.width, canvas.height = image.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const got = tavo.screen.getContext("2d").getImageData(0, 0, 640, 400).data;
+    let differing = 0, first = -1;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2] || want[i + 3] !== got[i + 3]) {
+        if (first < 0) first = i / 4;
+        ++differing;
+      }
+    }
+    return {size: [image.width, image.height], differing, first, clock: tavo.clock};
+  }, pngUrl);
+  if (result.size[0] !== 640 || result.size[1] !== 400) fail(`native screenshot of tick ${tick} is ${result.size}`);
+  if (result.differing) fail(`tick ${tick}: ${result.differing} pixels differ from the native screenshot, the first at (${result.first % 640}, ${Math.floor(result.first / 640)})`);
+  else console.log(`tick ${tick}: the canvas equals the native screenshot (paused at show clock ${result.clock})`);
+  await page.context().close();
+}
+
+await browser.close();
+server.kill();
+rmSync(workDir, {recursive: true, force: true});
+if (failures.length) {
+  console.error(`${failures.length} failure(s)`);
+  process.exit(1);
+}
+console.log("browser test passed");

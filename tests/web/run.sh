@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The WebAssembly build's checks, after scripts/web: the Node run's fingerprint lines equal
+# the native program's for seeds 1 and 7, and its screenshot too; then the page in headless
+# chromium (browser_test.mjs).
+# Usage: tests/web/run.sh NATIVE_TAVO [BUILD_WEB_DIR]
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/setup.sh"
+native=$(realpath "${1:?usage: tests/web/run.sh NATIVE_TAVO [BUILD_WEB_DIR]}")
+web=$(realpath "${2:-$TAVO_ROOT/build-web}")
+
+for seed in 1 7; do
+  "$native" --headless --seed "$seed" --fingerprint | grep '^fingerprint:' >"$web/fingerprint-native-$seed.txt"
+  node "$web/tavo-node.js" --headless --seed "$seed" --fingerprint | grep '^fingerprint:' >"$web/fingerprint-node-$seed.txt"
+  if ! diff "$web/fingerprint-native-$seed.txt" "$web/fingerprint-node-$seed.txt"; then
+    echo "web: seed $seed: the Node run's fingerprint differs from the native one" >&2
+    exit 1
+  fi
+  echo "web: seed $seed: $(wc -l <"$web/fingerprint-node-$seed.txt") fingerprint lines equal to native"
+done
+
+# A screenshot from the Node run (written without libpng) holds the native one's image.
+"$native" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-native-500.png" >/dev/null
+node "$web/tavo-node.js" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-node-500.png" >/dev/null
+python3 "$TAVO_ROOT/tests/web/same_pixels.py" "$web/screenshot-native-500.png" "$web/screenshot-node-500.png"
+echo "web: the Node run's screenshot of tick 500 equals the native one"
+
+# The browser and the test driver: Debian's chromium, playwright-core from npm (no browser
+# download); npm comes with some node packages and not with others.
+tavo_packages="chromium"
+command -v npm >/dev/null || tavo_packages="$tavo_packages npm"
+tavo_install
+(cd "$TAVO_ROOT/tests/web" && npm ci --no-audit --no-fund --silent)
+node "$TAVO_ROOT/tests/web/browser_test.mjs" "$web" "$native"

@@ -1,0 +1,20 @@
+// What the page costs to transfer: each file and the whole, raw, gzip -9 and brotli at
+// its best, as a server compressing them would send them.
+// Usage: node sizes.mjs DIR FILE...
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { brotliCompressSync, constants, gzipSync } from "node:zlib";
+
+const [dir, ...files] = process.argv.slice(2);
+const kib = n => (n / 1024).toFixed(1).padStart(7) + " KiB";
+const total = [0, 0, 0];
+console.log("page file         raw          gzip        brotli");
+for (const f of files) {
+  const data = readFileSync(path.join(dir, f));
+  const sizes = [data.length, gzipSync(data, {level: 9}).length,
+                 brotliCompressSync(data, {params: {[constants.BROTLI_PARAM_QUALITY]: 11,
+                                                   [constants.BROTLI_PARAM_SIZE_HINT]: data.length}}).length];
+  sizes.forEach((s, i) => total[i] += s);
+  console.log(f.padEnd(12) + sizes.map(kib).join(""));
+}
+console.log("total".padEnd(12) + total.map(kib).join("") + `   (${total.join(", ")} bytes)`);

@@ -1,0 +1,90 @@
+# The WebAssembly build (emcmake), on the layers' libraries: the page (index.html, its loader
+# inside, and tavo.wasm) and the headless run under Node (tavo-node.js). No SDL, libpng, tests
+# or benchmarks here; the content generators run under Node through the cross-compiling emulator.
+set(web_out ${CMAKE_BINARY_DIR})
+# Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
+set(web_compile -Oz -fno-exceptions -fno-rtti -flto)
+foreach(layer IN LISTS TAVO_LAYERS)
+  target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+endforeach()
+target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
+# xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
+# emscripten's system headers stand in for the rest of /usr/include.
+find_path(TAVO_XXHASH_DIR xxhash.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(TAVO_XXHASH_DIR)
+  file(COPY ${TAVO_XXHASH_DIR}/xxhash.h DESTINATION ${CMAKE_BINARY_DIR}/include/xxhash)
+  target_include_directories(tavo_host PRIVATE ${CMAKE_BINARY_DIR}/include/xxhash)
+endif()
+
+# Content generators: Node runs them on the build machine's files.
+get_property(targets_before DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+file(GLOB generator_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*/generate.cmake)
+foreach(script IN LISTS generator_scripts)
+  include(${script})
+endforeach()
+get_property(targets_after DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
+list(REMOVE_ITEM targets_after ${targets_before})
+foreach(generator IN LISTS targets_after)
+  get_target_property(kind ${generator} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    target_link_options(${generator} PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    set_target_properties(${generator} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  endif()
+endforeach()
+
+# The page: the show on the main thread; its waits yield to the browser through asyncify.
+# Asyncify instruments every function that may be on the stack at a wait and, not seeing
+# through calls by pointer, assumes that of nearly all. Waits start only in the platform's
+# retrace, idle, keyboard and present calls, so these never wait: the devices under the port
+# bus, the card's driver, strings, console text, the renderers, the per-tick observers.
+# Leaving them out saves a tenth of the page; one named here that did wait would break the
+# show at that wait (the browser test compares frames).
+set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
+  "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
+  "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
+  "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
+  "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
+  "*CanvasSink*" "*Session::Begin()::$_0*" "*value_func<void (unsigned long long)>*"
+  "*CopyToDosMemory*")
+list(JOIN web_never_wait "\",\"" never_wait_json)
+file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
+add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
+target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
+target_link_libraries(tavo_page PRIVATE tavo_host)
+target_link_options(tavo_page PRIVATE
+  -Oz -flto -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
+  -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
+  -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
+  -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
+set(web_parts ${CMAKE_BINARY_DIR}/page-parts)  # emscripten's loader and module, before packing
+set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_parts})
+set_property(TARGET tavo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/web.cmake)
+# The loader's names shortened by Debian's terser where it is installed (scripts/web installs it).
+find_program(TAVO_TERSER terser)
+if(TAVO_TERSER)
+  add_custom_command(TARGET tavo_page POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_TERSER} ${web_parts}/tavo.js
+            --compress --mangle -o ${web_parts}/tavo.js
+    VERBATIM)
+else()
+  message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
+endif()
+# The page as served: index.html with the loader inside it, and tavo.wasm.
+find_program(TAVO_NODE node REQUIRED)
+add_custom_command(OUTPUT ${web_out}/index.html ${web_out}/tavo.wasm
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs
+          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_out}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_out}/tavo.wasm
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
+  COMMENT "Packing the page"
+  VERBATIM)
+add_custom_target(tavo_index ALL DEPENDS ${web_out}/index.html ${web_out}/tavo.wasm)
+
+# The headless run under Node: the native program's headless path on the same sources.
+add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
+target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
+target_link_libraries(tavo_node PRIVATE tavo_host)
+target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
