@@ -1,4 +1,8 @@
-# The desktop icon, from a frame of the show itself (installed with the program).
+# The desktop icon, from a frame of the show itself (installed with the program). The page
+# has no install and no libpng.
+if(EMSCRIPTEN)
+  return()
+endif()
 add_executable(icon_generator ${CMAKE_SOURCE_DIR}/tools/icon/icon.cpp)
 target_compile_options(icon_generator PRIVATE ${TAVO_WARNINGS})
 target_link_libraries(icon_generator PRIVATE tavo_host)
