@@ -163,8 +163,9 @@ TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {
   run = Capture({"--capture", "b.mp4"});
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("ffmpeg failed: first line | No space left on device; no capture written"),
-            std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("tavo: ffmpeg "), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(": first line | No space left on device; no capture written"), std::string::npos)
+      << run.errors;
   EXPECT_FALSE(fs::exists("b.mp4"));
   EXPECT_FALSE(fs::exists(".b.mp4.partial"));
   EXPECT_LT(showClock.load(), 200);  // the show was ended at once
