@@ -463,7 +463,9 @@ bool CaptureConductor::ReadBack(CaptureFile& output, uint64_t frames, std::strin
   };
   const double count = last("frame="), seconds = last("out_time_us=") / 1e6;
   const double expected = static_cast<double>(frames) / settings_.fps;
-  if (count != static_cast<double>(frames) || std::fabs(seconds - expected) > 0.1 + 1.0 / settings_.fps) {
+  // The end time is the last packet's start, give or take a frame or an audio packet.
+  const double slack = 0.1 + 3.0 / settings_.fps;
+  if (count != static_cast<double>(frames) || seconds < expected - slack || seconds > expected + slack) {
     char why[160];
     std::snprintf(why, sizeof why, "the file reads back as %.0f frames and %.2f s, not %llu frames and %.2f s", count,
                   seconds, static_cast<unsigned long long>(frames), expected);

@@ -21,6 +21,7 @@ bool StretchEncoder::Start(const std::string& ffmpegPath, const CaptureFile& out
   ffmpeg_.wakeFd = CaptureWakeFd();
   ffmpeg_.watchedFd = output.fd;
   ffmpeg_.abandon = [this] { return stop_.load() || CaptureAbandoned(); };
+  ffmpeg_.hurry = [] { return CaptureInterrupts() > 0; };
   const auto args = StretchArguments(settings_, DescriptorPath(output));
   if (!StartFfmpeg(ffmpeg_, ffmpegPath, args, {output.fd}, true, -1, error)) return false;
   worker_ = std::thread(&StretchEncoder::Work, this);
@@ -80,9 +81,12 @@ std::string StretchEncoder::Finish() {
   }
   if (worker_.joinable()) worker_.join();
   if (failed_.load()) {
-    const std::string why = "ffmpeg " + FfmpegFailure(ffmpeg_, 0);
+    // Gone or complaining: its last words are worth waiting for; stuck: it gets no more time.
+    const std::string reason = ffmpeg_.failure;
+    if (reason == "stopped reading" || reason == "reported an error") FinishFfmpeg(ffmpeg_);
     KillFfmpeg(ffmpeg_);
-    return why;
+    ffmpeg_.failure = reason;
+    return "ffmpeg " + FfmpegFailure(ffmpeg_, 0);
   }
   const int status = FinishFfmpeg(ffmpeg_);
   if (status != 0 || ffmpeg_.complained) return "ffmpeg " + FfmpegFailure(ffmpeg_, status);

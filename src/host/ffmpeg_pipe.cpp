@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -72,8 +73,9 @@ bool Wait(FfmpegChild& c, bool forInput) {
     c.failure = "stopped";
     return false;
   }
-  if (Clock::now() - c.lastProgress > std::chrono::milliseconds(ffmpegStallLimitMs)) {
-    c.failure = "made no progress for " + std::to_string((ffmpegStallLimitMs + 500) / 1000) + " s";
+  const int limit = c.hurry && c.hurry() ? std::min(ffmpegStallLimitMs, 1000) : ffmpegStallLimitMs;
+  if (Clock::now() - c.lastProgress > std::chrono::milliseconds(limit)) {
+    c.failure = "made no progress for " + std::to_string((limit + 500) / 1000) + " s";
     return false;
   }
   return true;
@@ -185,6 +187,7 @@ int FinishFfmpeg(FfmpegChild& c) {
 void KillFfmpeg(FfmpegChild& c) {
   CloseFd(c.input);
   if (c.pid < 0) return;
+  kill(-c.pid, SIGKILL);  // its process group: whatever it started goes with it
   kill(c.pid, SIGKILL);
   int status = 0;
   while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {

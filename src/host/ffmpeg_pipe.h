@@ -22,6 +22,7 @@ struct FfmpegChild {
   int wakeFd = -1;         // readable when the caller should look at its stop flags; -1: none
   int watchedFd = -1;      // a file it writes: growth counts as progress; -1: none
   std::function<bool()> abandon;  // true: give up at once (kill, reap)
+  std::function<bool()> hurry;    // true: a second without progress is enough (after Ctrl-C)
   std::string errorTail;   // the last few kilobytes of its error output
   std::string failure;     // why we gave up on it; empty while all is well
   bool complained = false;  // it wrote to its error output (it speaks only at level error)
