@@ -257,6 +257,9 @@ void CaptureConductor::ChildSlot(Session& session, uint64_t n) {
   }
   if (CaptureInterrupts() > 0) session.RequestEnd();
   if (session.Ending()) return;
+  // Reading the card moves its stream on: the child reads as the whole run does, or the show
+  // would hear its music at other moments.
+  KeepSamplesUpTo(n);
   if (n >= own_->end || !encoder_->Frame()) Finished(session);
   if (Clock::now() - reported_ > std::chrono::milliseconds(100)) {
     reported_ = Clock::now();

@@ -33,7 +33,7 @@ bool CaptureQualityOf(const std::string& name, CaptureQuality& quality) {
 const char* CaptureQualityName(CaptureQuality quality) { return qualityNames[static_cast<int>(quality)]; }
 
 FrameLayout LayoutFor(CaptureFormat format) {
-  return format == CaptureFormat::mkv ? FrameLayout::rgb24 : FrameLayout::yuv420;
+  return format == CaptureFormat::mkv ? FrameLayout::bgr0 : FrameLayout::yuv420;
 }
 
 uint64_t CaptureSamplesBefore(uint64_t frame, int fps) {
@@ -60,7 +60,8 @@ std::vector<std::string> VideoCodec(const CaptureSettings& s) {
     case CaptureFormat::mkv:
       break;
   }
-  return {"-c:v", "ffv1", "-level", "3", "-slices", "16", "-slicecrc", "1", "-pix_fmt", "bgr0"};
+  // Golomb-Rice coding: for these flat colours both faster and smaller than the range coder.
+  return {"-c:v", "ffv1", "-level", "3", "-coder", "0", "-slices", "16", "-slicecrc", "1"};
 }
 
 std::vector<std::string> AudioCodec(const CaptureSettings& s) {
@@ -84,7 +85,7 @@ std::vector<std::string> Common() { return {"ffmpeg", "-hide_banner", "-nostdin"
 std::vector<std::string> StretchArguments(const CaptureSettings& s, const std::string& output) {
   std::vector<std::string> a = Common();
   const std::vector<std::string> input = {
-      "-f", "rawvideo", "-pix_fmt", LayoutFor(s.format) == FrameLayout::rgb24 ? "rgb24" : "yuv420p",
+      "-f", "rawvideo", "-pix_fmt", LayoutFor(s.format) == FrameLayout::bgr0 ? "bgr0" : "yuv420p",
       "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height), "-framerate", std::to_string(s.fps),
       "-i", "pipe:0", "-map", "0:v"};
   a.insert(a.end(), input.begin(), input.end());

@@ -223,23 +223,26 @@ TEST(CaptureFaults, EveryAcceptedFpsWorksInEveryFormat) {
 }
 
 // Stretches encoded by separate processes join into exactly the frames and samples of one.
+// Each capture is a tavo of its own, as a user runs it.
 TEST(CaptureFaults, StretchesJoinWithoutASeam) {
   ScratchDirectory dir("tavo capture stretches");
-  const CaptureRun one = Capture({"--stop-at", "300", "--capture-size", "160x120", "--capture-jobs", "1",
-                                  "--capture", "one.mkv"});
-  ASSERT_EQ(one.status, 0) << one.errors;
-  const CaptureRun four = Capture({"--stop-at", "300", "--capture-size", "160x120", "--capture-jobs", "4",
-                                   "--capture", "four.mkv"});
-  ASSERT_EQ(four.status, 0) << four.errors;
+  const std::string tavo = (fs::read_symlink("/proc/self/exe").parent_path() / "tavo").string();
+  if (!fs::exists(tavo)) GTEST_SKIP() << "no tavo program beside the tests";
   auto decoded = [](const std::string& file, const char* stream) {
     std::string text = Output({"ffmpeg", "-v", "error", "-i", "file:" + file, "-map", stream, "-f", "framemd5", "-"});
     text.erase(0, text.find("\n0,") + 1);  // the header names the file
     return text;
   };
-  const std::string video = decoded("one.mkv", "0:v");
+  for (const char* jobs : {"1", "4"}) {
+    Output({tavo, "--seed", "1", "--stop-at", "300", "--capture-size", "160x120", "--capture-jobs", jobs,
+            "--capture", std::string("jobs") + jobs + ".mkv"});
+  }
+  const std::string video = decoded("jobs1.mkv", "0:v");
   EXPECT_GT(std::count(video.begin(), video.end(), '\n'), 300);
-  EXPECT_EQ(video, decoded("four.mkv", "0:v"));
-  EXPECT_EQ(decoded("one.mkv", "0:a"), decoded("four.mkv", "0:a"));
+  EXPECT_EQ(video, decoded("jobs4.mkv", "0:v"));
+  const std::string audio = decoded("jobs1.mkv", "0:a");
+  EXPECT_GT(audio.size(), 1000u);
+  EXPECT_EQ(audio, decoded("jobs4.mkv", "0:a"));
 }
 
 TEST(CaptureFaults, ANameNobodyGaveIsNeverReplaced) {
