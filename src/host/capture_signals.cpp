@@ -10,7 +10,7 @@
 namespace {
 constexpr int caught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 struct sigaction kept[sizeof caught / sizeof caught[0]];
-bool installed = false;
+std::atomic<bool> installed{false};
 std::atomic<int> interrupts{0};
 std::atomic<int> endingSignal{0};
 std::atomic<bool> abandoned{false};
@@ -64,6 +64,7 @@ int CaptureInterrupts() { return interrupts.load(); }
 int CaptureEndingSignal() { return endingSignal.load(); }
 bool CaptureAbandoned() { return abandoned.load(); }
 int CaptureWakeFd() { return wake[0]; }
+bool CaptureSignalsInstalled() { return installed.load(); }
 
 void RaiseCaptureAbandon() {
   abandoned.store(true);

@@ -12,5 +12,6 @@ int CaptureInterrupts();       // SIGINTs since Install
 int CaptureEndingSignal();     // the first of SIGTERM, SIGHUP, SIGQUIT since Install; 0 none
 bool CaptureAbandoned();       // an ending signal or a second SIGINT
 int CaptureWakeFd();           // readable after any of them
-// The first SIGINT, as if it had come (a failing part of the capture stops the rest).
+bool CaptureSignalsInstalled();  // between Install and Restore (any thread may ask)
+// Gives up as an ending signal would, without one (a failing part of the capture stops the rest).
 void RaiseCaptureAbandon();

@@ -153,10 +153,7 @@ TEST(CaptureFaults, EndingSignalsGiveUpWithoutAFileAndCtrlCTwiceToo) {
                         {SIGINT, 2, 130, "given up at a second Ctrl-C"}};
   for (const Case& c : cases) {
     ScratchDirectory dir("tavo capture signal");
-    std::thread sender([&c] {
-      while (showClock.load() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      for (int i = 0; i < c.count; ++i) kill(getpid(), c.signal), std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    });
+    std::thread sender = SignalDuringCapture(100, std::chrono::milliseconds(0), c.signal, c.count);
     const auto began = std::chrono::steady_clock::now();
     const CaptureRun run = Capture({"--capture-size", "320x240", "--capture", "s.mkv"});
     const auto stopped = std::chrono::steady_clock::now();
@@ -174,11 +171,7 @@ TEST(CaptureFaults, CtrlCWithAStuckEncoderEndsWithinSeconds) {
   AdoptOrphans();
   ScratchDirectory dir("tavo capture stuck interrupted");
   FakeEncoder fake(dir.path / "fake", "exec sleep 1000");
-  std::thread interrupt([] {
-    while (showClock.load() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(getpid(), SIGINT);
-  });
+  std::thread interrupt = SignalDuringCapture(100, std::chrono::milliseconds(300), SIGINT);
   const auto began = std::chrono::steady_clock::now();
   const CaptureRun run = Capture({"--capture-size", "64x48", "--capture", "c.mp4"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

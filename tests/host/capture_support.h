@@ -7,11 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "host/capture.h"
+#include "host/capture_signals.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -75,4 +78,14 @@ inline CaptureRun Capture(std::vector<std::string> arguments) {
   return run;
 }
 
+// On its own thread: once a capture has its handlers and its show clock reaches tick, waits
+// delay and sends signal to this process count times, 10 ms apart (never once it has ended).
+inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds delay, int signal, int count = 1) {
+  return std::thread([=] {
+    while (!CaptureSignalsInstalled() || showClock.load() < tick) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(delay);
+    for (int i = 0; i < count && CaptureSignalsInstalled(); ++i)
+      kill(getpid(), signal), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+}
 }  // namespace capture_test

@@ -14,6 +14,7 @@
 
 #include "host/capture.h"
 #include "host/capture_support.h"
+#include "host/show_link.h"
 #include "host/scratch.h"
 #include "test_support.h"
 
@@ -69,11 +70,8 @@ TEST(Capture, MkvKeepsTheCardsSamplesExactly) {
 
 TEST(Capture, CtrlCEndsTheShowAndKeepsAPlayableFileOfWhatWasRendered) {
   ScratchDirectory dir("tavo capture interrupted");
-  std::thread interrupt([] {  // a second after the show began: frames have been encoded
-    while (showClock.load() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    kill(getpid(), SIGINT);
-  });
+  // A second after the show began: frames have been encoded.
+  std::thread interrupt = SignalDuringCapture(1, std::chrono::seconds(1), SIGINT);
   const CaptureRun run = Capture({"--capture-size", "64x48", "--capture", "cut.mp4"});
   interrupt.join();
   EXPECT_EQ(run.status, 130);
@@ -110,5 +108,5 @@ TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {
       << run.errors;
   EXPECT_FALSE(fs::exists("b.mp4"));
   EXPECT_FALSE(fs::exists(".b.mp4.partial"));
-  EXPECT_LT(showClock.load(), 200);  // the show was ended at once
+  EXPECT_LT(showClock.load(), showLengthTicks / 2);  // the show was ended as soon as the failure was known
 }
