@@ -1,10 +1,11 @@
-// Cost of the triangle fillers, the depth sort and a full scene-2-sized renderer pass (the
-// stone circle, ground and dome grids and both light rings) from several camera keys.
+// Cost of the triangle fillers and their edge walk, the light spot, the depth sort and a full
+// scene-2-sized renderer pass (the stone circle, ground and dome grids and both light rings).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
@@ -88,7 +89,50 @@ void BM_FillSolid(benchmark::State& state) {
   benchmark::DoNotOptimize(frameBuffer[0]);
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FillSolid)->Arg(8)->Arg(64)->Arg(300);
+BENCHMARK(BM_FillSolid)->Arg(8)->Arg(24)->Arg(40)->Arg(64)->Arg(300);
+
+void BM_FillGlass(benchmark::State& state) {
+  const int32_t size = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) FillGlass(100, 10, 100 + size, 10 + size / 3, 100 + size / 4, 10 + size, 40);
+  benchmark::DoNotOptimize(frameBuffer[0]);
+}
+BENCHMARK(BM_FillGlass)->Arg(8)->Arg(64)->Arg(300);
+
+// Edges of every slope and length, some starting above the table (range: edge count).
+void BM_WalkEdge(benchmark::State& state) {
+  struct Edge {
+    int32_t x1, y1, x2, y2;
+  };
+  std::vector<Edge> edges;
+  uint32_t seed = 3;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % range);
+  };
+  for (int i = 0; i < 256; ++i) {
+    const int32_t y1 = next(460) - 60;
+    edges.push_back({next(900) - 130, y1, next(900) - 130, y1 + next(120)});
+  }
+  EdgeTable table;
+  for (auto _ : state) {
+    for (const Edge& e : edges) WalkEdge(e.x1, e.y1, e.x2, e.y2, table, screenHeight);
+    benchmark::DoNotOptimize(table[200]);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(edges.size()));
+}
+BENCHMARK(BM_WalkEdge);
+
+// Light spots near the middle and across the frame's edges.
+void BM_StampFlare(benchmark::State& state) {
+  BuildFlareSprite();
+  int i = 0;
+  for (auto _ : state) {
+    i = (i + 1) & 63;
+    StampFlare(i * 11 - 20, (i * 7) % 420 - 10, 0x03000000 + i);
+  }
+  benchmark::DoNotOptimize(frameBuffer[64000]);
+}
+BENCHMARK(BM_StampFlare);
 
 void BM_FillAdd(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
@@ -109,5 +153,26 @@ void BM_SortDepthList(benchmark::State& state) {
   benchmark::DoNotOptimize(depthList[0]);
 }
 BENCHMARK(BM_SortDepthList)->Unit(benchmark::kMicrosecond);
+
+// A frame's list as the renderers make it: squared distances of face centres, all distinct,
+// over a few octaves (range 0: one scene-2 frame's size; the argument is the entry count).
+void BM_SortDistinctKeys(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<DepthEntry> input(static_cast<size_t>(n));
+  uint32_t seed = 5;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const double d = 200 + (seed >> 8) % 30000 + (seed & 255) / 256.0;
+    input[static_cast<size_t>(i)] = {static_cast<uint8_t>(i % 3), i, d * d};
+  }
+  for (auto _ : state) {
+    std::memcpy(depthList, input.data(), input.size() * sizeof(DepthEntry));
+    depthCount = static_cast<uint16_t>(n);
+    SortDepthList();
+  }
+  benchmark::DoNotOptimize(depthList[0]);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SortDistinctKeys)->Arg(620)->Arg(2400)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,11 +24,21 @@ int InstrumentLength(int n) {
 }
 int InstrumentLoop(int n) { return Word(instrumentTable + (n - 1) * 4 + 2); }
 
+// Names as data/song/instruments.txt describes the five; at most 22 characters each.
+constexpr const char* songTitle = "tavo: power of tavos";  // at most 20 characters
+constexpr const char* instrumentNames[] = {"bowed bass", "kick drum", "plucked harp", "snare and hat",
+                                           "detuned strings"};
+static_assert(sizeof instrumentNames / sizeof instrumentNames[0] == sampleSlots);
+
+void PutText(std::vector<uint8_t>& out, size_t at, const char* text, size_t field) {
+  for (size_t i = 0; i < field && text[i] != '\0'; ++i) out[at + i] = static_cast<uint8_t>(text[i]);
+}
+
 void WriteHeader(std::vector<uint8_t>& out) {
-  const char title[] = "tavo";
-  for (size_t i = 0; i + 1 < sizeof(title); ++i) out[i] = static_cast<uint8_t>(title[i]);
+  PutText(out, 0, songTitle, 20);
   for (int n = 1; n <= instrumentCount; ++n) {
     const size_t at = 20 + static_cast<size_t>(n - 1) * 30;
+    if (n <= sampleSlots) PutText(out, at, instrumentNames[n - 1], 22);
     const int length = InstrumentLength(n), loop = InstrumentLoop(n);
     PutBig16(out, at + 22, (length + 1) / 2);
     out[at + 25] = 64;  // the table's notes start at full volume
@@ -36,7 +46,9 @@ void WriteHeader(std::vector<uint8_t>& out) {
     PutBig16(out, at + 28, loop > 0 ? loop / 2 : 1);  // one word: the tracker's "no loop"
   }
   out[950] = orderLength;
-  out[951] = 127;
+  // Restart at the first order: 127 here, with notes beyond the three Amiga octaves, is what
+  // players take for a module saved by another tracker than the "M.K." ones.
+  out[951] = 0;
   for (int k = 0; k < orderLength; ++k) out[952 + static_cast<size_t>(k)] = orderList[k];
   out[1080] = 'M', out[1081] = '.', out[1082] = 'K', out[1083] = '.';
 }

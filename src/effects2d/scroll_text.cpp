@@ -48,7 +48,7 @@ void DecayAndOverlay() {
     uint8_t v = workBufferB[i];
     v = v > 1 ? static_cast<uint8_t>(v - 2) : 0;
     workBufferB[i] = v;
-    if (v != 0) frameBuffer[i] |= v;
+    frameBuffer[i] |= v;  // unconditional: or-ing 0 changes nothing, and the loop vectorizes
   }
 }
 

@@ -181,7 +181,8 @@ void AdvanceCamera();  // once per presented frame, reads sceneClock
 // ---------------------------------------------------------------------------------------
 // Inspection
 
-// Writes the four built-in models as Wavefront OBJ files (stones.obj, letters.obj, bowl.obj,
-// figure.obj) into an existing directory: stored coordinates, faces in stored order and
-// winding. False when a file cannot be written.
+// Writes the four built-in models as Wavefront OBJ files (stones, letters, bowl, figure, each
+// .obj with its .mtl) into an existing directory: Y up, right-handed, counter-clockwise fronts,
+// faces in stored order, coloured from their scenes' palettes. False when a file cannot be
+// written.
 bool ExportModelsObj(const char* directory);

@@ -24,15 +24,15 @@ void BuildFlareSprite() {
 void StampFlare(int32_t cx, int32_t cy, int32_t distSq) {
   if (distSq <= 0) return;
   const int32_t dim = static_cast<int32_t>(static_cast<uint32_t>(distSq) >> 24);
-  for (int32_t px = cx - 15; px <= cx + 16; ++px) {
-    if (px <= 0 || px >= screenWidth) continue;
-    for (int32_t py = cy - 15; py <= cy + 16; ++py) {
-      if (py <= 0 || py >= screenHeight) continue;
-      const int32_t v = flareSprite[py - cy + 15][px - cx + 15] - dim;
-      if (v > 0) {
-        uint8_t& pixel = frameBuffer[py * screenWidth + px];
-        pixel = static_cast<uint8_t>(pixel + v);  // wraps
-      }
+  // Each pixel is touched once, so rows may go in any order: row by row, clipped once.
+  const int32_t left = cx - 15 > 1 ? cx - 15 : 1, right = cx + 16 < screenWidth - 1 ? cx + 16 : screenWidth - 1;
+  const int32_t top = cy - 15 > 1 ? cy - 15 : 1, bottom = cy + 16 < screenHeight - 1 ? cy + 16 : screenHeight - 1;
+  for (int32_t py = top; py <= bottom; ++py) {
+    const uint8_t* const sprite = flareSprite[py - cy + 15];
+    uint8_t* const row = frameBuffer + py * screenWidth;
+    for (int32_t px = left; px <= right; ++px) {
+      const int32_t v = sprite[px - cx + 15] - dim;
+      row[px] = static_cast<uint8_t>(row[px] + (v > 0 ? v : 0));  // wraps
     }
   }
 }

@@ -71,14 +71,29 @@ void SetupScene6() {
 
 void DrawPlasmaBand() {
   const int32_t p1 = plasmaPhase1, p2 = plasmaPhase2, p3 = plasmaPhase3, p4 = plasmaPhase4;
+  // Only bits 3..10 are kept, so 16-bit wrap-around sums are exact. The column terms are
+  // the same on every row; the row-and-column terms read a tiled table from the row's phase.
+  uint16_t columnK[screenWidth], columnM[screenWidth];
+  for (int32_t x = 0; x < screenWidth; ++x) {
+    columnK[x] = static_cast<uint16_t>(-Sin8(x + p3 + p2) - x);
+    columnM[x] = static_cast<uint16_t>(x - Cos8(x + p1 + p3));
+  }
+  uint8_t sinRun[256 + screenWidth], cosRun[256 + screenWidth];
+  for (int32_t i = 0; i < 256 + screenWidth; ++i) {
+    sinRun[i] = static_cast<uint8_t>(Sin8(i));
+    cosRun[i] = static_cast<uint8_t>(Cos8(i));
+  }
   for (int32_t y = bandTop; y <= bandBottom; ++y) {
     const int32_t r1 = y + Cos8(p4) + Cos8(y + p1 + p2) - Sin8(p4 + p2) - Cos8(y + p2);
     const int32_t r2 = Sin8(y + p4 + p1) - Sin8(p4 + p1) + Sin8(p4 + p3) + Cos8(p3) - y;
+    const uint16_t k1 = static_cast<uint16_t>(r1), m2 = static_cast<uint16_t>(r2);
+    const uint8_t* const sinXY = sinRun + ((y + p3) & 0xFF);  // Sin8(x + y + p3) at [x]
+    const uint8_t* const cosXY = cosRun + ((y + p2) & 0xFF);  // Cos8(x + y + p2) at [x]
     uint8_t* row = frameBuffer + y * screenWidth;
     for (int32_t x = 0; x < screenWidth; ++x) {
-      const int32_t k = r1 - Sin8(x + p3 + p2) + Sin8(x + y + p3) - x;
-      const int32_t m = r2 + Cos8(x + y + p2) - Cos8(x + p1 + p3) + x;
-      row[x] = static_cast<uint8_t>(static_cast<uint32_t>(k | m) >> 3);  // bits 3..10
+      const uint16_t k = static_cast<uint16_t>(k1 + columnK[x] + sinXY[x]);
+      const uint16_t m = static_cast<uint16_t>(m2 + columnM[x] + cosXY[x]);
+      row[x] = static_cast<uint8_t>((k | m) >> 3);  // bits 3..10
     }
   }
 }

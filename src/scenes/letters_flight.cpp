@@ -86,13 +86,16 @@ void ClearOrKeepTrails() {
 void DrawGrid() {
   if (sceneClock % 10 < 9) gridSlope = static_cast<double>(static_cast<Real>(Random(10)) / 10);
   const Real slope = gridSlope;
+  // Every line rounds the same products: one per column (rows reuse the first 399).
+  int32_t offset[639];
+  for (int v = 0; v <= 638; ++v) offset[v] = RoundNearest(v * slope);
   for (int i = 0; i <= 10; ++i) {
     for (int x = 0; x <= 638; ++x) {
-      const int32_t y = i * 80 - 200 + RoundNearest(x * slope);
+      const int32_t y = i * 80 - 200 + offset[x];
       if (y >= 0 && y < 398) AddToPixel(y, x, 8);
     }
     for (int y = 0; y <= 398; ++y) {
-      const int32_t x = i * 80 - RoundNearest(y * slope);
+      const int32_t x = i * 80 - offset[y];
       if (x >= 0 && x < 638) AddToPixel(y, x, 8);
     }
   }

@@ -170,11 +170,11 @@ void LateFade() {
 
 // Colours 192..255 stay in front of the picture.
 void RevealPicture() {
-  for (int y = 70; y <= 330; ++y)
-    for (int x = 160; x <= 480; ++x) {
-      uint8_t& p = frameBuffer[y * screenWidth + x];
-      if (p < 192) p = workBufferA[y * screenWidth + x];
-    }
+  for (int y = 70; y <= 330; ++y) {
+    uint8_t* const row = frameBuffer + y * screenWidth;
+    const uint8_t* const picture = workBufferA + y * screenWidth;
+    for (int x = 160; x <= 480; ++x) row[x] = row[x] < 192 ? picture[x] : row[x];  // a select: vectorizes
+  }
 }
 
 // Row 399 and column 639 keep what was rendered.

@@ -139,18 +139,35 @@ void ClearLastColumn() {
 // other way at half the speed; the turns accumulate in the rings' matrices.
 void AnimateRings() {
   const Real pi = Pi();
+  // The rings' positions in their planes are the same every frame: their sines and cosines
+  // (a large share of a pass) are taken once and kept.
+  struct RingPlan {
+    double outerX[32], outerY[32], innerX[12], innerY[12];
+  };
+  static const RingPlan plan = [pi] {
+    RingPlan p{};
+    for (int k = 0; k < 32; ++k) {
+      const Real angle = k * pi / 16;
+      p.outerX[k] = static_cast<double>(750 * Sine(angle));
+      p.outerY[k] = static_cast<double>(750 * Cosine(angle));
+    }
+    for (int k = 0; k < 12; ++k) {
+      const Real angle = k * pi / 6;
+      p.innerX[k] = static_cast<double>(300 * Sine(angle));
+      p.innerY[k] = static_cast<double>(300 * Cosine(angle));
+    }
+    return p;
+  }();
   ParticleRing& outer = particleRings[0];
   for (int k = 0; k < 32; ++k) {
-    const Real angle = k * pi / 16;
-    outer.points[k].x = static_cast<double>(750 * Sine(angle));
-    outer.points[k].y = static_cast<double>(750 * Cosine(angle));
+    outer.points[k].x = plan.outerX[k];
+    outer.points[k].y = plan.outerY[k];
     outer.points[k].z = static_cast<double>(50 * Sine((5.333L * scene2Loop.ringPhase + k) * pi / 3) + 100);
   }
   ParticleRing& inner = particleRings[1];
   for (int k = 0; k < 12; ++k) {
-    const Real angle = k * pi / 6;
-    inner.points[k].x = static_cast<double>(300 * Sine(angle));
-    inner.points[k].y = static_cast<double>(300 * Cosine(angle));
+    inner.points[k].x = plan.innerX[k];
+    inner.points[k].y = plan.innerY[k];
     inner.points[k].z = 30;
   }
   RotateZ(outer.matrix, static_cast<double>(-pi / 80));

@@ -146,18 +146,21 @@ void DrawTitleText(int32_t clock) {
   } else if (clock >= 492) {
     fullTo = 157, bandFrom = 157, bandTo = 219, K = 692;
   }
-  for (int x = 210; x <= 420; ++x) {
-    for (int y = 90; y <= fullTo; ++y) {
-      const int i = y * stride + x;
-      if (frameBuffer[i] < workBufferB[i]) frameBuffer[i] = workBufferB[i];
-    }
-    for (int y = bandFrom; y <= bandTo; ++y) {
-      const int i = y * stride + x;
-      const int t = workBufferB[i];
-      if (t == 0) continue;
+  // Row by row (pixels are independent; a row in both ranges gets the full step first), with
+  // selects instead of branches so the rows vectorize.
+  for (int y = 90; y <= fullTo; ++y) {
+    uint8_t* const out = frameBuffer + y * stride;
+    const uint8_t* const text = workBufferB + y * stride;
+    for (int x = 210; x <= 420; ++x) out[x] = out[x] < text[x] ? text[x] : out[x];
+  }
+  for (int y = bandFrom; y <= bandTo; ++y) {
+    uint8_t* const out = frameBuffer + y * stride;
+    const uint8_t* const text = workBufferB + y * stride;
+    for (int x = 210; x <= 420; ++x) {
+      const int t = text[x];
       const int rising = t - (K - clock);
-      const int v = rising < t ? rising : t;
-      if (v > frameBuffer[i]) frameBuffer[i] = static_cast<uint8_t>(v);  // negative v never wins
+      const int v = rising < t ? rising : t;  // t = 0 gives v <= 0: never wins
+      out[x] = static_cast<uint8_t>(v > out[x] ? v : out[x]);  // negative v never wins
     }
   }
 }

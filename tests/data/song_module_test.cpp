@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
@@ -33,6 +34,15 @@ TEST(SongModule, LoadsAsAFourChannelModule) {
   EXPECT_EQ(mod.get_num_samples(), 31);
   for (int k = 0; k < 28; ++k) EXPECT_EQ(mod.get_order_pattern(k), orderList[k]) << "order " << k;
   EXPECT_NEAR(mod.get_duration_seconds(), 28 * 64 * 0.12, 0.5);
+  // Taken for a plain "M.K." module, not one saved by another tracker, and named.
+  EXPECT_EQ(mod.get_metadata("type"), "mod");
+  EXPECT_EQ(mod.get_metadata("tracker"), "Generic ProTracker or compatible");
+  EXPECT_EQ(mod.get_metadata("title"), "tavo: power of tavos");
+  const std::vector<std::string> names = mod.get_sample_names();
+  ASSERT_EQ(names.size(), 31u);
+  const std::vector<std::string> five(names.begin(), names.begin() + 5);
+  EXPECT_EQ(five, (std::vector<std::string>{"bowed bass", "kick drum", "plucked harp", "snare and hat", "detuned strings"}));
+  for (size_t n = 5; n < names.size(); ++n) EXPECT_EQ(names[n], "") << "sample " << n + 1;
 }
 
 // Every note of the tables is a note of the module with the same instrument, and the

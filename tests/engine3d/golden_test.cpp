@@ -81,7 +81,7 @@ TEST(RendererGolden, BowlAndFigureInBothSceneFourModes) {
   RotateZ(meshObjects[3].matrix, 0.6);
   Grids(5000, 20000);
   objectCount = 4;
-  const Matrix4 eye = Camera(2500, -5200, -2600, 0, 0, 0);
+  const Matrix4 eye = Camera(5500, -11500, -6500, 0, 0, 3000);  // over the rim, into the bowl
   RenderScene4(eye);
   test_support::ExpectMatchesGolden("engine3d_bowl", frameBuffer, grey);
   std::memset(frameBuffer, 0, screenBytes);

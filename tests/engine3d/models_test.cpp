@@ -5,7 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine3d/engine3d.h"
@@ -171,30 +177,98 @@ TEST(Models, StonesAreBoxesBuiltAsDescribed) {
   EXPECT_EQ(hi[2], 40);
 }
 
-TEST(Models, ObjExportRoundTrips) {
-  const std::string dir = ::testing::TempDir();
-  ASSERT_TRUE(ExportModelsObj(dir.c_str()));
-  std::FILE* file = std::fopen((dir + "/letters.obj").c_str(), "r");
-  ASSERT_NE(file, nullptr);
-  char line[128];
-  int vertices = 0, faces = 0;
-  int firstFace[3] = {0, 0, 0}, lastVertex[3] = {0, 0, 0};
-  while (std::fgets(line, sizeof line, file)) {
-    if (line[0] == 'v') {
-      std::sscanf(line, "v %d %d %d", &lastVertex[0], &lastVertex[1], &lastVertex[2]);
-      ++vertices;
+// An exported OBJ and its materials, read back.
+struct ObjFile {
+  std::string header, mtllib, object;
+  std::vector<V> vertices, normals;
+  std::vector<std::array<int, 3>> faces;  // 0-based vertex indices
+  std::vector<int> faceNormals;            // 0-based, one per face
+  std::vector<std::string> faceMaterials;
+  std::map<std::string, V> materials;      // Kd
+};
+
+ObjFile ReadObj(const std::string& dir, const std::string& name) {
+  ObjFile obj;
+  std::ifstream in(dir + "/" + name + ".obj");
+  std::string line, material;
+  std::getline(in, obj.header);
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    V p{};
+    if (kind == "mtllib") words >> obj.mtllib;
+    else if (kind == "o") words >> obj.object;
+    else if (kind == "v" && words >> p.x >> p.y >> p.z) obj.vertices.push_back(p);
+    else if (kind == "vn" && words >> p.x >> p.y >> p.z) obj.normals.push_back(p);
+    else if (kind == "usemtl") words >> material;
+    else if (kind == "f") {
+      std::array<int, 3> f{};
+      int n[3] = {};
+      char slash;
+      for (int k = 0; k < 3; ++k) words >> f[k] >> slash >> slash >> n[k];
+      obj.faces.push_back({f[0] - 1, f[1] - 1, f[2] - 1});
+      obj.faceNormals.push_back(n[0] - 1);
+      obj.faceMaterials.push_back(material);
     }
-    if (line[0] == 'f' && faces++ == 0)
-      std::sscanf(line, "f %d %d %d", &firstFace[0], &firstFace[1], &firstFace[2]);
   }
-  std::fclose(file);
-  EXPECT_EQ(vertices, 574);
-  EXPECT_EQ(faces, 777);
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(firstFace[k], modelLetters.faces[0][k] + 1);
-    EXPECT_EQ(lastVertex[k], modelLetters.vertices[573][k]);
+  std::ifstream mtl(dir + "/" + obj.mtllib);
+  std::string newmtl;
+  while (std::getline(mtl, line)) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    V kd{};
+    if (kind == "newmtl") words >> newmtl;
+    else if (kind == "Kd" && words >> kd.x >> kd.y >> kd.z) obj.materials[newmtl] = kd;
   }
+  return obj;
+}
+
+// The viewer's frame is the stored one turned, not mirrored: Y up is the stored z.
+V Turned(V stored) { return {-stored.x, stored.z, stored.y}; }
+
+TEST(Models, ObjExportIsYUpRightHandedWithFrontsAndColours) {
+  const std::string dir = ::testing::TempDir() + "models_obj_export_" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(ExportModelsObj(dir.c_str()));
+  for (const ModelCase& c : models) {
+    const ModelData& m = *c.model;
+    const ObjFile obj = ReadObj(dir, c.name);
+    EXPECT_EQ(obj.header.rfind("# ", 0), 0u) << c.name;
+    EXPECT_NE(obj.header.find("Y up"), std::string::npos) << c.name;
+    EXPECT_EQ(obj.object, c.name);
+    EXPECT_EQ(obj.mtllib, std::string(c.name) + ".mtl");
+    ASSERT_EQ(obj.vertices.size(), size_t{m.vertexCount}) << c.name;
+    ASSERT_EQ(obj.faces.size(), size_t{m.faceCount}) << c.name;
+    for (int v = 0; v < m.vertexCount; ++v) {
+      const V want = Turned({double(m.vertices[v][0]), double(m.vertices[v][1]), double(m.vertices[v][2])});
+      ASSERT_EQ(Dot(Sub(obj.vertices[v], want), Sub(obj.vertices[v], want)), 0) << c.name << " vertex " << v;
+    }
+    int wrongFaces = 0, unknownMaterials = 0;
+    std::set<std::string> used;
+    for (int f = 0; f < m.faceCount; ++f) {
+      const auto& k = obj.faces[f];
+      EXPECT_TRUE(k[0] == m.faces[f][0] && k[1] == m.faces[f][1] && k[2] == m.faces[f][2]) << c.name << " face " << f;
+      // Counter-clockwise seen from outside: the winding's normal is the stored outward one, turned.
+      const V n = Cross(Sub(obj.vertices[k[1]], obj.vertices[k[0]]), Sub(obj.vertices[k[2]], obj.vertices[k[0]]));
+      const V outward = Turned(Cross(Sub(Corner(m, f, 1), Corner(m, f, 0)), Sub(Corner(m, f, 2), Corner(m, f, 0))));
+      const V& vn = obj.normals.at(static_cast<size_t>(obj.faceNormals[f]));
+      wrongFaces += Dot(n, outward) <= 0 || Dot(vn, outward) <= 0.999 * std::sqrt(Dot(outward, outward));
+      unknownMaterials += obj.materials.count(obj.faceMaterials[f]) == 0;
+      used.insert(obj.faceMaterials[f]);
+    }
+    EXPECT_EQ(wrongFaces, 0) << c.name;
+    EXPECT_EQ(unknownMaterials, 0) << c.name;
+    EXPECT_GT(used.size(), 3u) << c.name << ": faces coloured by their shading";
+    for (const auto& [name, kd] : obj.materials)
+      for (double k : {kd.x, kd.y, kd.z}) EXPECT_TRUE(k >= 0 && k <= 1) << c.name << " " << name;
+  }
+  // The figure is drawn in the warm ramp, the bowl in greys.
+  for (const auto& [name, kd] : ReadObj(dir, "figure").materials) EXPECT_TRUE(kd.x >= kd.y && kd.y > kd.z) << name;
+  for (const auto& [name, kd] : ReadObj(dir, "bowl").materials) EXPECT_TRUE(kd.x == kd.y && kd.y == kd.z) << name;
   EXPECT_FALSE(ExportModelsObj("/nonexistent-directory/for-sure"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Models, FacesSeenFromOutsideSurviveTheBackFaceTest) {

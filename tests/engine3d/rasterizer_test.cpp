@@ -1,6 +1,7 @@
 // Edge walks, the three fillers and the light spot, on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -214,4 +215,100 @@ TEST(Flare, StampAddsTheSpriteLessTheDistanceTerm) {
         EXPECT_LE(y, 16);
       }
   EXPECT_EQ(Pixel(1, 1), 22);
+}
+
+namespace {
+
+// The fillers as defined: corners ordered by row (equal rows keep their order), the short
+// edges' table (the lower edge rewrites the middle row) against the long edge's, 16-bit x,
+// spans a..b-1 cut to columns 0..638 and rows 0..399.
+template <typename Pixel>
+void ReferenceFill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Pixel pixel) {
+  for (int pass = 0; pass < 2; ++pass) {
+    if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1);
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+  }
+  std::vector<int16_t> shortEdge(edgeRows, 0), longEdge(edgeRows, 0);
+  WalkPointByPoint(x0, y0, x1, y1, shortEdge.data(), 400);
+  WalkPointByPoint(x1, y1, x2, y2, shortEdge.data(), 400);
+  WalkPointByPoint(x0, y0, x2, y2, longEdge.data(), 400);
+  const int32_t top = std::max(y0, 0), bottom = std::min(y2, 399);
+  if (bottom - top <= 0) return;
+  for (int32_t y = top; y <= bottom; ++y) {
+    int32_t a = longEdge[y], b = shortEdge[y];
+    if (a > b) std::swap(a, b);
+    a = std::max(a, 0);
+    b = std::min(b, 639);
+    for (int32_t x = a; x < b; ++x) pixel(frameBuffer[y * screenWidth + x]);
+  }
+}
+
+void ReferenceStamp(int32_t cx, int32_t cy, int32_t distSq) {
+  if (distSq <= 0) return;
+  const int32_t dim = static_cast<int32_t>(static_cast<uint32_t>(distSq) >> 24);
+  for (int32_t px = cx - 15; px <= cx + 16; ++px)
+    for (int32_t py = cy - 15; py <= cy + 16; ++py) {
+      if (px <= 0 || px >= screenWidth || py <= 0 || py >= screenHeight) continue;
+      const int32_t v = flareSprite[py - cy + 15][px - cx + 15] - dim;
+      if (v > 0) frameBuffer[py * screenWidth + px] = static_cast<uint8_t>(frameBuffer[py * screenWidth + px] + v);
+    }
+}
+
+void Scribble(uint32_t seed) {
+  for (uint8_t& p : frameBuffer) {
+    seed = seed * 1103515245u + 12345u;
+    p = static_cast<uint8_t>(seed >> 16);
+  }
+}
+
+}  // namespace
+
+// Random triangles of every shape (tiny to frame-sized, flat, repeated rows, far outside the
+// frame on any side) over a random picture: every filler leaves exactly the defined pixels.
+TEST(Rasterizer, FillersMatchTheEdgeTableDefinition) {
+  uint32_t seed = 777;
+  auto next = [&seed](int32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(range));
+  };
+  std::vector<uint8_t> expected(screenBytes);
+  for (int i = 0; i < 1500; ++i) {
+    const int32_t spread = i % 4 == 0 ? 12 : i % 4 == 1 ? 90 : 700;
+    const int32_t cx = next(1100) - 230, cy = next(800) - 200;
+    int32_t p[6];
+    for (int k = 0; k < 6; ++k) p[k] = (k % 2 ? cy : cx) + next(2 * spread + 1) - spread;
+    if (i % 5 == 0) p[3] = p[1];  // a flat top or bottom
+    if (i % 7 == 0) p[5] = p[3];
+    const uint8_t colour = static_cast<uint8_t>(next(256));
+    const int kind = i % 3;
+    Scribble(static_cast<uint32_t>(i));
+    const uint8_t c = static_cast<uint8_t>(colour / 4);
+    if (kind == 0) ReferenceFill(p[0], p[1], p[2], p[3], p[4], p[5], [colour](uint8_t& v) { v = colour; });
+    if (kind == 1) ReferenceFill(p[0], p[1], p[2], p[3], p[4], p[5], [c](uint8_t& v) { v = static_cast<uint8_t>(v + c); });
+    if (kind == 2) ReferenceFill(p[0], p[1], p[2], p[3], p[4], p[5], [c](uint8_t& v) { v = static_cast<uint8_t>(v / 4 + c); });
+    std::memcpy(expected.data(), frameBuffer, screenBytes);
+    Scribble(static_cast<uint32_t>(i));
+    if (kind == 0) FillSolid(p[0], p[1], p[2], p[3], p[4], p[5], colour);
+    if (kind == 1) FillAdd(p[0], p[1], p[2], p[3], p[4], p[5], colour);
+    if (kind == 2) FillGlass(p[0], p[1], p[2], p[3], p[4], p[5], colour);
+    ASSERT_EQ(0, std::memcmp(expected.data(), frameBuffer, screenBytes))
+        << "filler " << kind << ": " << p[0] << "," << p[1] << " " << p[2] << "," << p[3] << " " << p[4] << "," << p[5];
+  }
+}
+
+TEST(Flare, StampMatchesTheDefinitionAtEveryEdgeOfTheFrame) {
+  BuildFlareSprite();
+  std::vector<uint8_t> expected(screenBytes);
+  const int32_t spots[][3] = {{320, 200, 1},          {0, 0, 5 << 24},  {639, 399, 1},
+                              {-14, 200, 1},          {655, 200, 1},    {320, -15, 2 << 24},
+                              {320, 415, 1},          {630, 5, 1},      {3, 396, 7 << 24},
+                              {-40, -40, 1},          {700, 500, 1},    {100, 100, 30 << 24}};
+  for (const auto& s : spots) {
+    Scribble(static_cast<uint32_t>(s[0] * 31 + s[1]));
+    ReferenceStamp(s[0], s[1], s[2]);
+    std::memcpy(expected.data(), frameBuffer, screenBytes);
+    Scribble(static_cast<uint32_t>(s[0] * 31 + s[1]));
+    StampFlare(s[0], s[1], s[2]);
+    ASSERT_EQ(0, std::memcmp(expected.data(), frameBuffer, screenBytes)) << s[0] << "," << s[1];
+  }
 }

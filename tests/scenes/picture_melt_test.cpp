@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "effects2d/effects2d.h"
 #include "scenes/scenes.h"
 #include "test_support.h"
 
@@ -11,6 +12,12 @@ uint8_t& Pixel(uint8_t* image, int y, int x) { return image[y * screenWidth + x]
 void MeltAt(int32_t tick) {
   sceneClock = tick;
   DrawScene5Frame();
+}
+
+int LitPixels() {
+  int lit = 0;
+  for (int i = 0; i < screenBytes; ++i) lit += workBufferA[i] > 0;
+  return lit;
 }
 }  // namespace
 
@@ -48,4 +55,17 @@ TEST(PictureMelt, BrightPixelSpreadsThroughTheAlreadyMeltedLeft) {
   for (int k = 0; k < 9; ++k) EXPECT_EQ(Pixel(workBufferA, 100, 96 + k), expected[k]) << "column " << 96 + k;
   EXPECT_EQ(Pixel(workBufferA, 99, 100), 0);
   EXPECT_EQ(Pixel(workBufferA, 101, 100), 0);
+}
+
+// The melt lowers the brightest value of every row by at least one a pass (its left neighbours
+// are already lower), so no picture on the 0..23 background outlasts 23 passes, tick 173.
+// The show's picture is drawn in wide flat tones, its halo at the top level, to stay lit for
+// most of that span: at tick 170, 20 passes in, a quarter of it must still be lit.
+TEST(PictureMelt, TheShowsPictureStaysLitTwentyPassesIn) {
+  test_support::FreshMachine();
+  BuildPictureBackground();
+  const int before = LitPixels();
+  for (int32_t tick = 0; tick <= 170; ++tick) MeltAt(tick);
+  const int after = LitPixels();
+  EXPECT_GE(4 * after, before) << after << " of " << before << " pixels still lit at tick 170";
 }

@@ -1,5 +1,7 @@
 // Build-time generator: draws the show's picture from its shape list (data/picture.txt) and the
-// font, run-length packs it and writes the packed stream as a C++ table, plus a PGM to look at.
+// font in flat tones, run-length packs it and writes the packed stream as a C++ table, plus a
+// PGM to look at. Flat, because the melt of the fifth scene keeps equal runs and wears every
+// gradient away: each pixel takes one of a few tones, with no smoothing at the edges.
 // Usage: picture SHAPES FONT OUTPUT.CPP OUTPUT.PGM
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,6 @@ namespace {
 
 constexpr int width = 160;
 constexpr int height = 128;
-constexpr int samples = 4;  // per axis, for soft edges
 constexpr double pi = 3.14159265358979323846;
 
 struct Shape {
@@ -26,7 +27,8 @@ struct Shape {
 
 struct Scene {
   double light[3] = {0, 0, 1};
-  double ambient = 0.2;
+  double terminator = 0.3;  // surfaces facing the light by less than this cosine are in shadow
+  double shadow = 0.6;      // share of its level a surface in shadow keeps
   double halo[5] = {};
   std::vector<Shape> shapes;
 };
@@ -55,8 +57,8 @@ bool ReadScene(const std::string& path, Scene& scene) {
                                  scene.light[2] * scene.light[2]);
       for (double& c : scene.light) c /= n;
       continue;
-    } else if (kind == "ambient") {
-      ok = static_cast<bool>(f >> scene.ambient);
+    } else if (kind == "shadow") {
+      ok = static_cast<bool>(f >> scene.shadow >> scene.terminator);
     } else if (kind == "halo") {
       for (double& v : scene.halo) ok = ok && static_cast<bool>(f >> v);
     } else if (kind == "ellipse") {
@@ -83,10 +85,10 @@ bool ReadScene(const std::string& path, Scene& scene) {
   return true;
 }
 
-// Brightness of a surface with normal (nx, ny, nz) at full level.
+// Two tones per surface: its level where it faces the light, the shadow share of it elsewhere.
 double Lit(const Scene& scene, double level, double nx, double ny, double nz) {
   const double d = nx * scene.light[0] + ny * scene.light[1] + nz * scene.light[2];
-  return level * (scene.ambient + (1 - scene.ambient) * std::max(0.0, d));
+  return d >= scene.terminator ? level : level * scene.shadow;
 }
 
 bool Ellipse(const Scene& scene, const Shape& s, double x, double y, double& value) {
@@ -138,7 +140,7 @@ double Sample(const Scene& scene, double x, double y) {
   double value = 0;
   const double hx = (x - scene.halo[0]) / scene.halo[2], hy = (y - scene.halo[1]) / scene.halo[3];
   const double h2 = hx * hx + hy * hy;
-  if (h2 < 1) value = scene.halo[4] * (1 - h2) * (1 - h2);
+  if (h2 < 1) value = scene.halo[4];
   for (const Shape& s : scene.shapes) {
     double v = 0;
     const bool hit = s.kind == "ellipse" ? Ellipse(scene, s, x, y, v)
@@ -151,16 +153,11 @@ double Sample(const Scene& scene, double x, double y) {
 
 std::vector<uint8_t> Draw(const Scene& scene) {
   std::vector<uint8_t> image(width * height);
-  for (int y = 0; y < height; ++y) {
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      double sum = 0;
-      for (int j = 0; j < samples; ++j)
-        for (int i = 0; i < samples; ++i)
-          sum += Sample(scene, x + (i + 0.5) / samples, y + (j + 0.5) / samples);
-      const long v = std::lround(sum / (samples * samples));
+      const long v = std::lround(Sample(scene, x + 0.5, y + 0.5));
       image[y * width + x] = static_cast<uint8_t>(std::clamp(v, 0L, 63L));
     }
-  }
   return image;
 }
 
