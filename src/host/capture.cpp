@@ -96,9 +96,13 @@ class CaptureConductor : public VideoSink {
   void ReadReports(Stretch& s);
   bool Reap(Stretch& s, bool block);
   void SignalChildren(int signal);
+  void PassOnInterrupt();
   void Watch();
   bool WaitForStretches(std::string& failure);
   uint64_t UsableFrames() const;
+  void StartSound();
+  void FeedSound();
+  bool FinishSound(std::string& failure);
   bool Join(uint64_t frames, CaptureFile& output, std::string& failure);
   bool ReadBack(CaptureFile& output, uint64_t frames, std::string& failure);
   bool Commit(CaptureFile& output, bool replaceExisting, std::string& failure);
@@ -115,7 +119,13 @@ class CaptureConductor : public VideoSink {
   uint64_t frames_ = 0;            // frame slots of the show before it ended or was stopped
   bool showEnded_ = false;         // frames_ is final
   std::vector<uint8_t> samples_;   // the card's output from the first sample on
-  int forwardedInterrupt_ = 0;     // SIGINTs passed on to the children
+  // The sound, encoded whole as the show runs ahead: samples fed as they come, never waited on.
+  FfmpegChild sound_;
+  CaptureFile soundFile_;       // in memory: the encoded sound
+  size_t soundSent_ = 0;        // samples in its pipe so far
+  std::string soundFailure_;    // why it could not be started; empty when it was
+  bool forwardedInterrupt_ = false;  // Ctrl-C was passed on to the children
+  size_t lastUseful_ = ~size_t{0};   // after Ctrl-C: the one stretch still worth finishing
   bool forwardedAbandon_ = false;  // the children were told to give up
   ProgressBar progress_;
   Clock::time_point started_;
@@ -148,6 +158,7 @@ CaptureConductor::CaptureConductor(const PortOptions& options, CaptureFormat for
 void CaptureConductor::Started(Session&) {
   progress_.Open();
   started_ = Clock::now();
+  StartSound();
 }
 
 void CaptureConductor::FrameSlot(Session& session, uint64_t n) {
@@ -161,6 +172,7 @@ void CaptureConductor::KeepSamplesUpTo(uint64_t frames) {
   const size_t had = samples_.size();
   samples_.resize(target);
   SoundCardOutput(had, samples_.data() + had, static_cast<uint32_t>(target - had));
+  if (!own_) FeedSound();
 }
 
 // Slot n: the samples before it are final; a stretch starting here is forked.
@@ -180,12 +192,23 @@ void CaptureConductor::ParentSlot(Session& session, uint64_t n) {
 // Passes signals on, reads reports and notices children that are gone.
 void CaptureConductor::Watch() {
   if (CaptureAbandoned() && !forwardedAbandon_) SignalChildren(SIGTERM), forwardedAbandon_ = true;
-  while (forwardedInterrupt_ < std::min(CaptureInterrupts(), 1)) SignalChildren(SIGINT), ++forwardedInterrupt_;
+  if (CaptureInterrupts() > 0 && !forwardedInterrupt_) PassOnInterrupt();
   for (size_t i = 0; i < forked_; ++i) {
     ReadReports(stretches_[i]);
     Reap(stretches_[i], false);
-    if (!stretches_[i].failure.empty() && !CaptureAbandoned()) RaiseCaptureAbandon();
+    if (!stretches_[i].failure.empty() && i <= lastUseful_ && !CaptureAbandoned()) RaiseCaptureAbandon();
   }
+}
+
+// The file will hold the stretches up to the first unfinished one: that one ends its part
+// where it is, the later ones are of no use and give up at once.
+void CaptureConductor::PassOnInterrupt() {
+  forwardedInterrupt_ = true;
+  for (size_t i = 0; i < forked_; ++i) ReadReports(stretches_[i]);
+  lastUseful_ = 0;
+  while (lastUseful_ + 1 < forked_ && stretches_[lastUseful_].good) ++lastUseful_;
+  for (size_t i = lastUseful_; i < forked_; ++i)
+    if (stretches_[i].pid > 0) kill(stretches_[i].pid, i == lastUseful_ ? SIGINT : SIGTERM);
 }
 
 void CaptureConductor::SignalChildren(int signal) {
@@ -241,6 +264,9 @@ void CaptureConductor::RunChild(Stretch& stretch, int reports) {
     if (other.reports >= 0) close(other.reports), other.reports = -1;
     if (other.file.fd >= 0) close(other.file.fd), other.file.fd = -1;
   }
+  for (int* fd : {&sound_.input, &sound_.errors, &soundFile_.fd})
+    if (*fd >= 0) close(*fd), *fd = -1;
+  sound_.pid = -1;  // the conductor's, not this process's
   own_ = &stretch;
   reportFd_ = reports;
   fcntl(reportFd_, F_SETFL, O_NONBLOCK);
@@ -341,7 +367,9 @@ bool CaptureConductor::WaitForStretches(std::string& failure) {
     }
     if (heard == Clock::time_point{}) break;  // none running
     if (CaptureWakeFd() >= 0) fds.push_back({CaptureWakeFd(), POLLIN, 0});
+    if (sound_.input >= 0 && soundSent_ < samples_.size()) fds.push_back({sound_.input, POLLOUT, 0});
     poll(fds.data(), fds.size(), 100);
+    FeedSound();
     char drained[64];
     while (CaptureWakeFd() >= 0 && read(CaptureWakeFd(), drained, sizeof drained) > 0) {
     }
@@ -353,7 +381,7 @@ bool CaptureConductor::WaitForStretches(std::string& failure) {
     }
     DrawProgress();
   }
-  for (size_t i = 0; i < forked_ && failure.empty(); ++i) failure = stretches_[i].failure;
+  for (size_t i = 0; i < forked_ && i <= lastUseful_ && failure.empty(); ++i) failure = stretches_[i].failure;
   return failure.empty();
 }
 
@@ -362,7 +390,7 @@ uint64_t CaptureConductor::UsableFrames() const {
   uint64_t total = 0;
   for (size_t i = 0; i < forked_; ++i) {
     const Stretch& s = stretches_[i];
-    if (s.first != total || s.first >= frames_) break;
+    if (!s.good || i > lastUseful_ || s.first != total || s.first >= frames_) break;
     const uint64_t wanted = std::min(s.end, frames_) - s.first;
     const uint64_t have = std::min(s.frames, wanted);
     total += have;
@@ -416,17 +444,43 @@ std::string Seconds(uint64_t frames, int fps) {  // exact to the microsecond, as
   return text;
 }
 
-// The stretches in order (the last cut to what is used), the samples of those frames.
-bool CaptureConductor::Join(uint64_t frames, CaptureFile& output, std::string& failure) {
-  CaptureFile audio;
-  if (!OpenTargetTemp(path_, output, failure) || !OpenMemoryTemp("tavo-audio", audio, failure)) return false;
-  const size_t sampleCount = std::min<size_t>(samples_.size(), CaptureSamplesBefore(frames, settings_.fps));
-  if (!WriteAll(audio.fd, samples_.data(), sampleCount)) {
-    DiscardTemp(audio);
-    return failure = std::string("cannot keep the sound: ") + std::strerror(errno), false;
+void CaptureConductor::StartSound() {
+  if (!OpenMemoryTemp("tavo-sound", soundFile_, soundFailure_)) return;
+  sound_.wakeFd = CaptureWakeFd();
+  sound_.watchedFd = soundFile_.fd;
+  sound_.abandon = [] { return CaptureAbandoned(); };
+  const auto args = SoundArguments(settings_, "pipe:0", DescriptorPath(soundFile_));
+  StartFfmpeg(sound_, ffmpeg_, args, {soundFile_.fd}, true, -1, soundFailure_);
+}
+
+// What the pipe takes now; the rest waits for the next slot (or the end).
+void CaptureConductor::FeedSound() {
+  while (sound_.input >= 0 && soundSent_ < samples_.size()) {
+    const ssize_t n = write(sound_.input, samples_.data() + soundSent_, samples_.size() - soundSent_);
+    if (n <= 0) break;  // full (or gone: the end will tell)
+    soundSent_ += static_cast<size_t>(n);
   }
+}
+
+bool CaptureConductor::FinishSound(std::string& failure) {
+  if (!soundFailure_.empty() || sound_.pid < 0) {
+    failure = soundFailure_.empty() ? "the sound was not encoded" : soundFailure_;
+    return false;
+  }
+  const bool fed = WriteToFfmpeg(sound_, samples_.data() + soundSent_, samples_.size() - soundSent_);
+  soundSent_ = samples_.size();
+  const std::string reason = sound_.failure;
+  const int status = FinishFfmpeg(sound_);  // its last words, also when it stopped reading
+  if (!fed) sound_.failure = reason;
+  if (!fed || status != 0 || sound_.complained) failure = "ffmpeg " + FfmpegFailure(sound_, status) + " (the sound)";
+  return failure.empty();
+}
+
+// The stretches in order (the last cut to what is used) and the sound, both copied as they are.
+bool CaptureConductor::Join(uint64_t frames, CaptureFile& output, std::string& failure) {
+  if (!OpenTargetTemp(path_, output, failure)) return false;
   std::string list = "ffconcat version 1.0\n";
-  std::vector<int> inherited = {audio.fd, output.fd};
+  std::vector<int> inherited = {soundFile_.fd, output.fd};
   uint64_t left = frames;
   for (size_t i = 0; i < forked_ && left > 0; ++i) {
     const uint64_t used = std::min(left, stretches_[i].frames);
@@ -435,17 +489,14 @@ bool CaptureConductor::Join(uint64_t frames, CaptureFile& output, std::string& f
     left -= used;
   }
   int listPipe[2];
-  if (pipe2(listPipe, O_CLOEXEC) != 0) {
-    DiscardTemp(audio);
-    return failure = std::string("cannot make a pipe: ") + std::strerror(errno), false;
-  }
+  if (pipe2(listPipe, O_CLOEXEC) != 0) return failure = std::string("cannot make a pipe: ") + std::strerror(errno), false;
   const bool listed = WriteAll(listPipe[1], list.data(), list.size());  // a few lines: the pipe holds them
   close(listPipe[1]);
-  failure = listed ? RunFfmpeg(ffmpeg_, JoinArguments(settings_, frames, DescriptorPath(audio), DescriptorPath(output)),
-                               inherited, listPipe[0], output.fd)
-                   : "cannot list the parts for ffmpeg";
+  // The sound holds every frame's samples; only a stopped capture's is cut to the picture.
+  const std::string cut = frames < frames_ ? Seconds(frames, settings_.fps) : std::string();
+  const auto args = JoinArguments(settings_, frames, cut, DescriptorPath(soundFile_), DescriptorPath(output));
+  failure = listed ? RunFfmpeg(ffmpeg_, args, inherited, listPipe[0], output.fd) : "cannot list the parts for ffmpeg";
   close(listPipe[0]);
-  DiscardTemp(audio);
   return failure.empty();
 }
 
@@ -508,9 +559,11 @@ int CaptureConductor::Conclude(bool replaceExisting) {
   CaptureFile output;
   if (failure.empty() && !CaptureAbandoned() && !interrupted && UsableFrames() != frames_)
     failure = "the parts hold " + std::to_string(UsableFrames()) + " of " + std::to_string(frames_) + " frames";
-  if (failure.empty() && !CaptureAbandoned() && frames > 0 && Join(frames, output, failure) &&
+  if (failure.empty() && !CaptureAbandoned() && frames > 0 && FinishSound(failure) && Join(frames, output, failure) &&
       ReadBack(output, frames, failure))
     Commit(output, replaceExisting, failure);
+  KillFfmpeg(sound_);
+  DiscardTemp(soundFile_);
   DiscardTemp(output);
   if (const int signal = CaptureEndingSignal()) {
     std::fprintf(stderr, "tavo: capture ended by %s; no capture written\n", strsignal(signal));
@@ -523,7 +576,7 @@ int CaptureConductor::Conclude(bool replaceExisting) {
   if (!failure.empty()) return Fail(failure);
   const double seconds = static_cast<double>(frames) / settings_.fps;
   const auto count = static_cast<unsigned long long>(frames);
-  if (interrupted) {
+  if (interrupted || CaptureInterrupts() > 0) {  // one that came while finishing: the file is whole
     if (frames == 0) std::fprintf(stderr, "tavo: capture stopped by Ctrl-C before its first frame; no capture written\n");
     else std::fprintf(stderr, "tavo: capture stopped by Ctrl-C; '%s' holds the first %.1f s (%llu frames)\n",
                       path_.c_str(), seconds, count);

@@ -28,10 +28,14 @@ struct CaptureSettings {
 // ffmpeg's argument vector (program name first) encoding raw frames from its standard input,
 // video alone, into the intermediate stretch file at output (a path ffmpeg opens).
 std::vector<std::string> StretchArguments(const CaptureSettings& s, const std::string& output);
+// ffmpeg's argument vector encoding the card's unsigned 8-bit mono samples read from the URL samples into
+// the intermediate sound file at output.
+std::vector<std::string> SoundArguments(const CaptureSettings& s, const std::string& samples, const std::string& output);
 // ffmpeg's argument vector joining the stretches listed on its standard input (a concat list)
-// with the card's unsigned 8-bit mono samples at audio, frames long, into output.
-std::vector<std::string> JoinArguments(const CaptureSettings& s, uint64_t frames, const std::string& audio,
-                                       const std::string& output);
+// with the encoded sound into output; unless seconds is empty, cut to frames and seconds (to
+// the microsecond). Nothing is encoded again.
+std::vector<std::string> JoinArguments(const CaptureSettings& s, uint64_t frames, const std::string& seconds,
+                                       const std::string& sound, const std::string& output);
 // ffmpeg's argument vector reading output back, its counts written to progress.
 std::vector<std::string> ReadBackArguments(const std::string& file, const std::string& progress);
 // Where an executable of that name is on the PATH; empty when nowhere.

@@ -70,13 +70,25 @@ std::vector<std::string> AudioCodec(const CaptureSettings& s) {
   const int q = static_cast<int>(s.quality);
   switch (s.format) {
     case CaptureFormat::mp4:  // AAC cannot carry 8547 Hz; left to itself ffmpeg would pick 8 kHz
-      return {"-c:a", "aac", "-b:a", aac[q], "-ar", "48000", "-movflags", "+faststart", "-f", "mp4"};
+      return {"-c:a", "aac", "-b:a", aac[q], "-ar", "48000"};
     case CaptureFormat::webm:
-      return {"-c:a", "libopus", "-b:a", opus[q], "-ar", "48000", "-f", "webm"};
+      return {"-c:a", "libopus", "-b:a", opus[q], "-ar", "48000"};
     case CaptureFormat::mkv:
       break;
   }
-  return {"-c:a", "flac", "-f", "matroska"};
+  return {"-c:a", "flac"};
+}
+
+std::vector<std::string> Container(const CaptureSettings& s) {
+  switch (s.format) {
+    case CaptureFormat::mp4:
+      return {"-movflags", "+faststart", "-f", "mp4"};
+    case CaptureFormat::webm:
+      return {"-f", "webm"};
+    case CaptureFormat::mkv:
+      break;
+  }
+  return {"-f", "matroska"};
 }
 
 std::vector<std::string> Common() { return {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-y"}; }
@@ -97,16 +109,31 @@ std::vector<std::string> StretchArguments(const CaptureSettings& s, const std::s
   return a;
 }
 
-std::vector<std::string> JoinArguments(const CaptureSettings& s, uint64_t frames, const std::string& audio,
-                                       const std::string& output) {
+std::vector<std::string> SoundArguments(const CaptureSettings& s, const std::string& samples, const std::string& output) {
   std::vector<std::string> a = Common();
-  const std::vector<std::string> inputs = {
-      "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:0",
-      "-f", "u8", "-ar", std::to_string(captureAudioRate), "-ac", "1", "-i", "file:" + audio,
-      "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-frames:v", std::to_string(frames)};
-  a.insert(a.end(), inputs.begin(), inputs.end());
+  const std::vector<std::string> input = {"-f", "u8", "-ar", std::to_string(captureAudioRate), "-ac", "1",
+                                          "-i", samples, "-map", "0:a"};
+  a.insert(a.end(), input.begin(), input.end());
   const auto codec = AudioCodec(s);
   a.insert(a.end(), codec.begin(), codec.end());
+  // In the target's own container: AAC's encoder delay survives only in an MP4's edit list.
+  const auto container = Container(s);
+  a.insert(a.end(), container.begin(), container.end());
+  a.push_back("file:" + output);
+  return a;
+}
+
+std::vector<std::string> JoinArguments(const CaptureSettings& s, uint64_t frames, const std::string& seconds,
+                                       const std::string& sound, const std::string& output) {
+  std::vector<std::string> a = Common();
+  const std::vector<std::string> inputs = {
+      "-f", "concat", "-safe", "0", "-protocol_whitelist", "file,pipe", "-i", "pipe:0", "-i", "file:" + sound,
+      "-map", "0:v", "-map", "1:a", "-c", "copy"};
+  a.insert(a.end(), inputs.begin(), inputs.end());
+  // A frame limit ends the output at once, sound still queued included: only for a cut.
+  if (!seconds.empty()) a.insert(a.end(), {"-frames:v", std::to_string(frames), "-t", seconds});
+  const auto container = Container(s);
+  a.insert(a.end(), container.begin(), container.end());
   a.push_back("file:" + output);  // a protocol prefix: a leading dash or a colon is no option
   return a;
 }

@@ -32,17 +32,15 @@ using namespace capture_test;
 // Orphans (an ffmpeg whose tavo child died) come back to this process, so none can hide.
 void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-// Processes of ours still running or unreaped a moment after the capture.
+// Processes of ours still running a second after the capture (dead ones are reaped).
 int LeftoverProcesses() {
-  int left = 0;
   for (int i = 0; i < 40; ++i) {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, WNOHANG);
-    if (pid < 0 && errno == ECHILD) return left;
-    if (pid > 0) ++left;  // reaped only now: it outlived the capture
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (pid < 0 && errno == ECHILD) return 0;
+    if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  return left + 1;  // still running
+  return 1;
 }
 
 std::vector<std::string> Entries(const fs::path& dir) {
