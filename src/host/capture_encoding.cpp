@@ -45,11 +45,16 @@ std::vector<std::string> VideoCodec(const CaptureSettings& s) {
   const int q = static_cast<int>(s.quality);
   switch (s.format) {
     case CaptureFormat::mp4: {
-      // x264's own presets; the frames arrive converted, the colour options only tag them.
-      static const char* const preset[] = {"medium", "superfast", "veryfast"};
-      static const char* const crf[] = {"28", "24", "16"};
-      return {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
-              "-c:v", "libx264", "-preset", preset[q], "-crf", crf[q]};
+      // x264's own presets; sharing takes the fastest with its two cheapest savings back
+      // (arithmetic coding, the loop filter). The frames arrive converted, the colour options
+      // only tag them.
+      static const char* const preset[] = {"medium", "ultrafast", "veryfast"};
+      static const char* const crf[] = {"28", "25", "14"};
+      static const char* const extra[] = {"", "cabac=1:deblock=1,0,0", ""};
+      std::vector<std::string> a = {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709",
+                                    "-color_range", "tv", "-c:v", "libx264", "-preset", preset[q], "-crf", crf[q]};
+      if (*extra[q]) a.insert(a.end(), {"-x264-params", extra[q]});
+      return a;
     }
     case CaptureFormat::webm: {
       static const char* const crf[] = {"42", "32", "20"};

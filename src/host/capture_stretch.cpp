@@ -83,10 +83,11 @@ std::string StretchEncoder::Finish() {
   if (failed_.load()) {
     // Gone or complaining: its last words are worth waiting for; stuck: it gets no more time.
     const std::string reason = ffmpeg_.failure;
-    if (reason == "stopped reading" || reason == "reported an error") FinishFfmpeg(ffmpeg_);
+    int status = 0;
+    if (reason == "stopped reading" || reason == "reported an error") status = FinishFfmpeg(ffmpeg_);
     KillFfmpeg(ffmpeg_);
     ffmpeg_.failure = reason;
-    return "ffmpeg " + FfmpegFailure(ffmpeg_, 0);
+    return "ffmpeg " + FfmpegFailure(ffmpeg_, status);
   }
   const int status = FinishFfmpeg(ffmpeg_);
   if (status != 0 || ffmpeg_.complained) return "ffmpeg " + FfmpegFailure(ffmpeg_, status);

@@ -216,9 +216,10 @@ std::string FfmpegLastLines(const FfmpegChild& c, int lines) {
 }
 
 std::string FfmpegFailure(const FfmpegChild& c, int status) {
-  std::string why = !c.failure.empty() ? c.failure
+  const std::string exit = "exit status " + std::to_string(status);
+  std::string why = !c.failure.empty() ? c.failure + (status > 0 ? " (" + exit + ")" : "")
                     : status == 0    ? "reported an error"
-                                     : "failed (exit status " + std::to_string(status) + ")";
+                                     : "failed (" + exit + ")";
   const std::string last = FfmpegLastLines(c, 3);
   return last.empty() ? why : why + ": " + last;
 }
