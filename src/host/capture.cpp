@@ -62,7 +62,7 @@ struct Stretch {
 // Where the stretches begin: a forked child first runs the show without encoding up to its
 // start, so later stretches are shorter by the rate at which the show runs ahead.
 std::vector<uint64_t> StretchStarts(uint64_t expected, int count) {
-  constexpr double lead = 0.04;  // show time per frame over encoding time per frame, measured
+  constexpr double lead = 0.04;  // a frame of show (~0.3 ms) over one encoded at the default size (~7 ms)
   std::vector<uint64_t> starts;
   const double firstLength = static_cast<double>(expected) * lead / (1 - std::pow(1 - lead, count));
   double at = 0, length = firstLength;
