@@ -12,7 +12,7 @@ void ScrollStripFrame(benchmark::State& state) {
   scrollTimeIndex = scrollTimeCount;  // decay and overlay only
   for (auto _ : state) {
     workBufferB[640 * 10 + 300] = 50;
-    ScrollTextFrame();
+    ScrollTextFrame(sceneClock.load());
     benchmark::DoNotOptimize(frameBuffer[640 * 10 + 300]);
   }
 }

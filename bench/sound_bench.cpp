@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "platform/runtime.h"
 #include "sound/sound.h"
 

@@ -51,7 +51,7 @@ void StoneCircleFrame(benchmark::State& state) {
   sceneClock = state.range(0) ? 600 : 2000;
   for (int i = 0; i < 8; ++i) {  // pass the cues before the measured clock
     DrawScene2Frame();
-    AdvanceCamera();
+    AdvanceCamera(sceneClock.load());
   }
   for (auto _ : state) DrawScene2Frame();
 }

@@ -1,12 +1,15 @@
 // Shared test helpers: a fresh headless machine, a whole headless show, captured console
-// text, and golden-image comparison (a missing reference is written and the test fails; a
-// mismatch writes the actual image beside it as NAME.actual.png for review).
+// text, output paths under the build directory, and golden-image comparison (a missing
+// reference or a mismatch writes the actual image into the build's test output, named in the
+// failure, for review).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <png.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,26 @@
 
 namespace test_support {
 
+// The build's test output folder (created on first use); tests write nowhere else.
+inline std::string TestOutputRoot() {
+  const std::filesystem::path root = TAVO_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(root);
+  return root.string();
+}
+
+// A fresh, empty folder for the running test, unique to its name and process.
+inline std::string TestOutputDir() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string leaf = info ? std::string(info->test_suite_name()) + "." + info->name() : "test";
+  for (char& c : leaf)
+    if (c == '/') c = '_';
+  const std::filesystem::path dir =
+      std::filesystem::path(TestOutputRoot()) / (leaf + "." + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
 inline std::string& CapturedText() {
   static std::string text;
   return text;
@@ -26,7 +49,6 @@ inline void CaptureSink(std::string_view utf8) { CapturedText().append(utf8); }
 // Power-on machine on the headless host, show state as freshly loaded, console captured.
 inline void FreshMachine(int fps = 50) {
   AttachHeadlessHost(fps);
-  PcReset();
   ResetShowState();
   CapturedText().clear();
   consoleSink = CaptureSink;
@@ -53,13 +75,20 @@ inline PortOptions* ParseAsMain(const std::vector<std::string>& arguments) {
   return &options;
 }
 
-// Runs the whole program headless, as `tavo --headless [options] [args]`.
+// Runs the whole program headless, as `tavo --headless [options] [args]`, the card at cardBase.
 // Returns the exit status; the console text is in CapturedText().
-inline int RunShow(std::vector<std::string> arguments) {
-  FreshMachine();
+// RunPrepared runs on the machine as the test left it, e.g. after FreshMachine and stand-ins
+// for scene steps (which a fresh machine would put back).
+inline int RunPrepared(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "--headless");
   PortOptions* options = ParseAsMain(arguments);
   return options ? RunHeadless(*options) : -1;
+}
+
+inline int RunShow(std::vector<std::string> arguments, uint16_t cardBase = 0x220) {
+  FreshMachine();
+  PcPlaceSoundCard(cardBase);
+  return RunPrepared(std::move(arguments));
 }
 
 inline bool ReadIndexedPng(const std::string& path, std::vector<uint8_t>& pixels,
@@ -96,18 +125,20 @@ inline void ExpectMatchesGolden(const std::string& name, const uint8_t* pixels, 
   int w = 0, h = 0;
   std::string error;
   if (!ReadIndexedPng(path, goldPixels, goldRgb, w, h)) {
-    WriteIndexedPng(path, pixels, rgb, error);
-    ADD_FAILURE() << "no reference image; wrote " << path << " for review";
+    const std::string candidate = TestOutputRoot() + "/" + name + ".png";
+    WriteIndexedPng(candidate, pixels, rgb, error);
+    ADD_FAILURE() << "no reference image " << path << "; wrote " << candidate
+                  << " for review (copy it there once it is right)";
     return;
   }
   int differing = 0;
   bool sameSize = w == 640 && h == 400 && goldRgb.size() == 768;
-  for (int i = 0; sameSize && i < 256000; ++i) {
+  for (int i = 0; sameSize && i < screenBytes; ++i) {
     const uint8_t a = pixels[i], b = goldPixels[static_cast<size_t>(i)];
     for (int c = 0; c < 3; ++c) differing += rgb[a][c] != goldRgb[static_cast<size_t>(b * 3 + c)] ? 1 : 0;
   }
   if (!sameSize || differing != 0) {
-    const std::string actual = std::string(TAVO_GOLDEN_DIR) + "/" + name + ".actual.png";
+    const std::string actual = TestOutputRoot() + "/" + name + ".actual.png";
     WriteIndexedPng(actual, pixels, rgb, error);
     ADD_FAILURE() << name << ": " << differing << " colour components differ; actual image in " << actual;
   }
@@ -115,7 +146,7 @@ inline void ExpectMatchesGolden(const std::string& name, const uint8_t* pixels, 
 
 // The screen as seen right now (video memory through the DAC) against a golden image.
 inline void ExpectScreenMatchesGolden(const std::string& name) {
-  static uint8_t pixels[256000];
+  static uint8_t pixels[screenBytes];
   uint8_t rgb[256][3];
   PcSnapshotIndexed(pixels, rgb);
   ExpectMatchesGolden(name, pixels, rgb);

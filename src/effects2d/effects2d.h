@@ -32,11 +32,20 @@ constexpr int scrollStripRows = 36;
 
 extern const ShortString scrollText;  // 249 characters, field padded with spaces to 255
 extern const uint16_t scrollWordTimes[scrollTimeCount];  // sceneClock ticks; word n once clock > entry n
-extern uint16_t scrollWordCount;  // words drawn so far, 0..49; never reset
-extern uint8_t scrollTimeIndex;   // next entry of scrollWordTimes, 0..50; never reset
+// Each record holds one effect's state, every field commented once; the show's names are
+// references into it. ResetEffects2d puts all of them back to power-on.
+struct ScrollTextState {
+  uint16_t scrollWordCount;  // words drawn so far, 0..49; the show never resets it
+  uint8_t scrollTimeIndex;   // next entry of scrollWordTimes, 0..50; the show never resets it
+};
+extern ScrollTextState scrollTextState;
+inline constexpr auto& scrollWordCount = scrollTextState.scrollWordCount;
+inline constexpr auto& scrollTimeIndex = scrollTextState.scrollTimeIndex;
+void ResetScrollText();  // both zero
 
 void ScrollTextAddWord(uint8_t* strip);  // draws word scrollWordCount into strip, blurs the strip
-void ScrollTextFrame();  // release at most one word, decay the strip, OR it onto frameBuffer
+// Release at most one word (clock = the scene's tick count), decay the strip, OR it onto frameBuffer.
+void ScrollTextFrame(int32_t clock);
 
 // ---- Greetings ----
 
@@ -55,15 +64,24 @@ struct GreetingEntry {
 };
 
 extern const GreetingEntry greetingList[greetingCount];  // 0 heading, 1..22 names, 23 closing line
-extern uint8_t greetingImages[greetingCount][greetingBytes];  // glow images, values 0..64, stride 320
-extern uint8_t greetingsShown;  // 48-tick periods handled, from 0; never reset
-extern uint8_t greetingNext;    // next entry to stamp (23 is re-stamped until 29), from 0; never reset
+struct GreetingState {
+  uint8_t greetingImages[greetingCount][greetingBytes];  // glow images, values 0..64, stride 320
+  uint8_t glowWork1[greetingBytes];  // glow work image W1: its border is cleared once, never written again
+  uint8_t glowWork2[greetingBytes];  // glow work image W2: source of the softening passes
+  uint8_t greetingsShown;  // 48-tick periods handled, from 0; the show never resets it
+  uint8_t greetingNext;    // next entry to stamp (23 is re-stamped until 29), from 0; the show never resets it
+};
+extern GreetingState greetingState;
+inline constexpr auto& greetingImages = greetingState.greetingImages;
+inline constexpr auto& greetingsShown = greetingState.greetingsShown;
+inline constexpr auto& greetingNext = greetingState.greetingNext;
+void ResetGreetings();  // all zero
 
 void BuildGreetingImages();  // the glowing greeting lines, pre-rendered at start-up
 void StampGreeting(uint8_t k);  // maximum of image k onto workBufferA at entry k's place, cut at column 639
 // Once per frame of the greetings scene: true when a 48-tick period boundary was crossed
 // (the scene flashes); the boundary also stamps the next entry.
-bool GreetingReleaseStep();
+bool GreetingReleaseStep(int32_t clock);  // clock = the scene's tick count
 
 // ---- Packed picture and picture background ----
 
@@ -74,10 +92,17 @@ constexpr int pictureBytes = pictureWidth * pictureHeight;  // 20480
 // Run packets (n>0, value) and literal packets (0, m>0, m values); generated from data/.
 extern const uint8_t pictureData[];
 extern const uint32_t pictureDataLength;  // bytes in pictureData
-extern uint8_t pictureImage[pictureBytes];  // the unpacked picture, row-major, values 0..63
+struct PictureState {
+  uint8_t pictureImage[pictureBytes];  // the unpacked picture, row-major, values 0..63
+};
+extern PictureState pictureState;
+inline constexpr auto& pictureImage = pictureState.pictureImage;
+void ResetPicture();  // all zero
 
 // Unpacks pictureData into pictureImage and draws 3 x each value into target (stride 640) at
 // rows 36..163, columns 80..239; other target pixels untouched.
 void UnpackPicture(uint8_t* target);
 // Fills workBufferA with the darkened (0..23), doubled, softened picture; uses workBufferC.
 void BuildPictureBackground();
+
+void ResetEffects2d();  // every record of the effects

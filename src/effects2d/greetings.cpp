@@ -2,18 +2,17 @@
 // canvas workBufferA on a 48-tick timetable. How the canvas is shown is the scene's business.
 #include "effects2d/effects2d.h"
 #include "platform/machine.h"
-#include "show/show.h"
 
 #include <cstring>
 
-uint8_t greetingImages[greetingCount][greetingBytes];
-uint8_t greetingsShown = 0;
-uint8_t greetingNext = 0;
+GreetingState greetingState;
+
+void ResetGreetings() { std::memset(&greetingState, 0, sizeof greetingState); }
 
 namespace {
 
-uint8_t glowWork1[greetingBytes];  // W1: its border is cleared once and never written again
-uint8_t glowWork2[greetingBytes];  // W2: source of the softening passes
+constexpr auto& glowWork1 = greetingState.glowWork1;
+constexpr auto& glowWork2 = greetingState.glowWork2;
 
 // Interior pixels of target = sum of the four neighbours in source >> 2 (own value not counted).
 void Spread(uint8_t* target, const uint8_t* source) {
@@ -69,8 +68,8 @@ void StampGreeting(uint8_t k) {
   }
 }
 
-bool GreetingReleaseStep() {
-  const int32_t q = sceneClock.load() / 48;
+bool GreetingReleaseStep(int32_t clock) {
+  const int32_t q = clock / 48;
   if (greetingsShown >= q) return false;
   ++greetingsShown;
   if (greetingNext < 23) {

@@ -5,7 +5,15 @@
 
 #include <cstring>
 
-uint8_t pictureImage[pictureBytes];
+PictureState pictureState;
+
+void ResetPicture() { std::memset(&pictureState, 0, sizeof pictureState); }
+
+void ResetEffects2d() {
+  ResetScrollText();
+  ResetGreetings();
+  ResetPicture();
+}
 
 void UnpackPicture(uint8_t* target) {
   std::memset(pictureImage, 0, pictureBytes);

@@ -2,7 +2,6 @@
 // Knows the strip and the scene clock, not the 3D scene it runs in.
 #include "effects2d/effects2d.h"
 #include "platform/machine.h"
-#include "show/show.h"
 
 const uint16_t scrollWordTimes[scrollTimeCount] = {
     0,    48,   96,   192,  320,  400,  416,  576,  688,  752,  800,  912,  944,
@@ -10,8 +9,9 @@ const uint16_t scrollWordTimes[scrollTimeCount] = {
     1952, 1968, 2064, 2112, 2128, 2240, 2256, 2304, 2320, 2448, 2464, 2480, 2496,
     2512, 2528, 2656, 2672, 2784, 2944, 3040, 3056, 3104, 3184, 3232};
 
-uint16_t scrollWordCount = 0;
-uint8_t scrollTimeIndex = 0;
+ScrollTextState scrollTextState;
+
+void ResetScrollText() { scrollTextState = ScrollTextState{}; }
 
 namespace {
 
@@ -65,8 +65,8 @@ void ScrollTextAddWord(uint8_t* strip) {
   ++scrollWordCount;
 }
 
-void ScrollTextFrame() {
-  if (scrollTimeIndex < scrollTimeCount && sceneClock.load() > scrollWordTimes[scrollTimeIndex]) {
+void ScrollTextFrame(int32_t clock) {
+  if (scrollTimeIndex < scrollTimeCount && clock > scrollWordTimes[scrollTimeIndex]) {
     ScrollTextAddWord(workBufferB);
     ++scrollTimeIndex;
   }

@@ -2,12 +2,13 @@
 // sceneClock, with no renormalisation.
 #include "engine3d/engine3d.h"
 
-#include "platform/runtime.h"
-#include "show/show.h"
+#include <cstring>
 
-CameraKey cameraTrack[maxCameraKeys];
-uint8_t keyCount = 0;
-uint8_t currentKey = 0;
+#include "platform/runtime.h"
+
+CameraTrackState cameraTrackState;
+
+void ResetCameraTrack() { std::memset(&cameraTrackState, 0, sizeof cameraTrackState); }
 
 void LoadTrack(const Matrix4* matrices, const uint16_t* times, int count) {
   for (int k = 0; k < count; ++k) {
@@ -34,9 +35,8 @@ void PrepareTrack() {
   }
 }
 
-void AdvanceCamera() {
+void AdvanceCamera(int32_t clock) {
   if (keyCount < 2) return;  // no track loaded
-  const int32_t clock = sceneClock.load();  // one reading for the whole update
   // At most one key per call: a slow frame extrapolates along the old segment.
   if (cameraTrack[currentKey].time <= clock && currentKey < keyCount - 1) ++currentKey;
   if (clock > cameraTrack[keyCount - 1].time) return;  // held after the last key

@@ -1,6 +1,6 @@
 // The flat-shaded software 3D engine: meshes, transforms and lighting, rasterizers, depth
-// sort, scene renderers and the camera track. Draws only into frameBuffer; knows no scene
-// beyond the renderer variants and the slot roles they imply.
+// sort, the slot renderer and the camera track. Draws only into frameBuffer; knows no scene
+// and no clock: the scenes pass their variants and their clock in.
 #pragma once
 
 #include <cstdint>
@@ -40,15 +40,11 @@ struct MeshObject {
 };
 
 constexpr int meshSlots = 5;
-extern MeshObject meshObjects[meshSlots];  // slots 0..4; the slot number is the layer role
-extern uint8_t objectCount;                // slots 0..objectCount-1 are drawn (3 or 4)
-extern uint8_t solidMode;                  // scene 2: 1 solid stones + rings, 0 additive, no rings
 
 // Grid meshes of 20 x 20 vertices, vertex 20q + r at row q, column r.
 constexpr int gridSize = 20;
 constexpr int gridVertices = gridSize * gridSize;                  // 400
 constexpr int gridFaces = 2 * (gridSize - 1) * (gridSize - 1);    // 722
-extern uint16_t gridIndex[gridSize][gridSize];  // gridIndex[q][r] = 20q + r once filled
 
 enum GridWinding : uint8_t {
   skyWinding,     // domes, object 2: seen from inside below
@@ -87,16 +83,39 @@ struct ParticleRing {
 };
 
 constexpr int maxRings = 2;
-extern ParticleRing particleRings[maxRings];  // built at start-up; scene 2 turns them
-extern uint8_t ringCount;  // rings drawn by RenderScene2 (2 after BuildParticleRings)
+
+// The engine's state lives in the records of this header, every field commented once; the
+// names the show uses are references into them. ResetEngine3d puts all back to power-on.
+struct MeshSlots {
+  MeshObject meshObjects[meshSlots];        // slots 0..4; the slot number is the layer role
+  uint8_t objectCount;                      // slots 0..objectCount-1 are drawn (3 or 4)
+  uint8_t solidMode;                        // scene 2: 1 solid stones + rings, 0 additive, no rings
+  uint16_t gridIndex[gridSize][gridSize];   // gridIndex[q][r] = 20q + r once filled
+  ParticleRing particleRings[maxRings];     // built at start-up; scene 2 turns them
+  uint8_t ringCount;                        // rings drawn by scene 2 (2 after BuildParticleRings)
+};
+extern MeshSlots meshSlotsState;
+inline constexpr auto& meshObjects = meshSlotsState.meshObjects;
+inline constexpr auto& objectCount = meshSlotsState.objectCount;
+inline constexpr auto& solidMode = meshSlotsState.solidMode;
+inline constexpr auto& gridIndex = meshSlotsState.gridIndex;
+inline constexpr auto& particleRings = meshSlotsState.particleRings;
+inline constexpr auto& ringCount = meshSlotsState.ringCount;
+void ResetMeshSlots();  // all zero
 
 void BuildParticleRings();  // both rings; ringCount = 2
 
 // ---------------------------------------------------------------------------------------
 // Transform, lighting and projection
 
-extern Matrix4 camera;      // camera-to-world: rows right, up, forward, then position
-extern double lightLength;  // length of the light direction (0.2, 0.5, 1.5): sqrt(2.54)
+struct ViewState {
+  Matrix4 camera;      // camera-to-world: rows right, up, forward, then position
+  double lightLength;  // length of the light direction (0.2, 0.5, 1.5): sqrt(2.54); 0 until set
+};
+extern ViewState viewState;
+inline constexpr auto& camera = viewState.camera;
+inline constexpr auto& lightLength = viewState.lightLength;
+void ResetViewState();  // all zero
 
 constexpr double nearDistance = 0.1;  // camera-space z at or below this is behind
 constexpr int32_t focalLength = 512;
@@ -120,7 +139,12 @@ void ColourFromShade(MeshObject& object); // colour := 16 + round(150 * shade)
 constexpr int edgeRows = 401;
 using EdgeTable = int16_t[edgeRows];  // one x per row, rows 0..400
 
-extern uint8_t flareSprite[32][32];  // light-spot brightness, peak 22 at [16][16], 379 non-zero
+struct FlareTable {
+  uint8_t flareSprite[32][32];  // light-spot brightness, peak 22 at [16][16], 379 non-zero once built
+};
+extern FlareTable flareTable;
+inline constexpr auto& flareSprite = flareTable.flareSprite;
+void ResetFlareTable();  // all zero, as before BuildFlareSprite
 
 void WalkEdge(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t* table, int32_t lastRow);
 void FillSolid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
@@ -142,20 +166,38 @@ struct DepthEntry {
 };
 
 constexpr int depthCapacity = 8000;
-extern DepthEntry depthList[depthCapacity];  // this frame's faces and spots; unchecked, scenes stay < 2400
-extern uint16_t depthCount;  // entries in use this frame
+struct DepthState {
+  DepthEntry depthList[depthCapacity];  // this frame's faces and spots; unchecked, scenes stay < 2400
+  uint16_t depthCount;                  // entries in use this frame
+};
+extern DepthState depthState;
+inline constexpr auto& depthList = depthState.depthList;
+inline constexpr auto& depthCount = depthState.depthCount;
+void ResetDepthState();  // all zero
 
 void SortDepthList();
 void QuickSortRange(int32_t lo, int32_t hi);  // ascending key, middle pivot, not stable
 
 // ---------------------------------------------------------------------------------------
-// Scene renderers: draw the slots (and scene 2's rings) into frameBuffer; no clear, no
-// presentation, no palette.
+// Slot renderer: draws the slots (and the rings) into frameBuffer as the variant says; no
+// clear, no presentation, no palette. The scenes own their variants.
 
-void RenderScene2(const Matrix4& cameraMatrix);
-void RenderScene3(const Matrix4& cameraMatrix);
-void RenderScene4(const Matrix4& cameraMatrix);      // scene 4 while sceneClock < 1800
-void RenderScene4View(const Matrix4& cameraMatrix);  // scene 4 from 1800: view-space keys
+enum class Walk3Fill : uint8_t { bySolidMode, glass, solid };
+
+struct RendererVariant {
+  bool emptyStillDrawsRings;  // objectCount 0 returns at once unless set
+  bool rings;                 // scene 2's light spots
+  bool viewSpace;             // store viewVertices and relight object 3
+  bool viewKeys;              // face keys from viewVertices
+  int32_t guardLeft, guardTop, guardRight, guardBottom;  // right and bottom exclusive
+  int32_t sizeLimit;          // an edge extent of this much or more drops the face
+  uint8_t skyOffset, groundOffset, modelOffset;  // added to face colours, mod 256
+  Walk3Fill walk3Fill;        // how the model walk fills slot 1 (and slot 3)
+  bool walk3DrawsObject3;     // the model walk also draws slot 3
+};
+
+// ringsNow: the caller's say whether the rings are collected this frame at all.
+void RenderSlots(const Matrix4& cameraMatrix, const RendererVariant& variant, bool ringsNow);
 
 // ---------------------------------------------------------------------------------------
 // Camera key track
@@ -167,16 +209,25 @@ struct CameraKey {
 };
 
 constexpr int maxCameraKeys = 50;
-extern CameraKey cameraTrack[maxCameraKeys];  // the running scene's keys; slots past keyCount unused
-extern uint8_t keyCount;    // keys in use, >= 2
-extern uint8_t currentKey;  // key ending the camera's segment, 1..keyCount-1
+struct CameraTrackState {
+  CameraKey cameraTrack[maxCameraKeys];  // the running scene's keys; slots past keyCount unused
+  uint8_t keyCount;    // keys in use, >= 2 once loaded; 0: no track
+  uint8_t currentKey;  // key ending the camera's segment, 1..keyCount-1
+};
+extern CameraTrackState cameraTrackState;
+inline constexpr auto& cameraTrack = cameraTrackState.cameraTrack;
+inline constexpr auto& keyCount = cameraTrackState.keyCount;
+inline constexpr auto& currentKey = cameraTrackState.currentKey;
+void ResetCameraTrack();  // all zero: no track
 
 // Loads a scene's key table: keyMatrix/time of keys 0..count-1, keyCount, currentKey = 1 and
 // camera = matrices[0]. The caller then calls PrepareTrack (after ShiftTrackZ in scene 4).
 void LoadTrack(const Matrix4* matrices, const uint16_t* times, int count);
 void ShiftTrackZ(double dz);  // keyMatrix[3][2] += dz for every loaded key; camera untouched
 void PrepareTrack();
-void AdvanceCamera();  // once per presented frame, reads sceneClock
+void AdvanceCamera(int32_t clock);  // once per presented frame, clock = the scene's tick count
+
+void ResetEngine3d();  // every record of the engine
 
 // ---------------------------------------------------------------------------------------
 // Inspection

@@ -2,10 +2,14 @@
 // from the camera; row 0 and column 0 of the frame are never touched.
 #include "engine3d/engine3d.h"
 
+#include <cstring>
+
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
-uint8_t flareSprite[32][32];
+FlareTable flareTable;
+
+void ResetFlareTable() { std::memset(&flareTable, 0, sizeof flareTable); }
 
 void BuildFlareSprite() {
   constexpr double rimRadius = 10.770329614269007;  // sqrt(116)

@@ -2,14 +2,21 @@
 // its fillers; lighting, projection and drawing live elsewhere.
 #include "engine3d/engine3d.h"
 
+#include <cstring>
+
 #include "platform/runtime.h"
 
-MeshObject meshObjects[meshSlots];
-uint8_t objectCount = 0;
-uint8_t solidMode = 0;
-uint16_t gridIndex[gridSize][gridSize];
-ParticleRing particleRings[maxRings];
-uint8_t ringCount = 0;
+MeshSlots meshSlotsState;
+
+void ResetMeshSlots() { std::memset(&meshSlotsState, 0, sizeof meshSlotsState); }
+
+void ResetEngine3d() {
+  ResetMeshSlots();
+  ResetViewState();
+  ResetFlareTable();
+  ResetDepthState();
+  ResetCameraTrack();
+}
 
 void FillGridIndex() {
   for (int q = 0; q < gridSize; ++q)

@@ -1,35 +1,11 @@
-// The scene renderers: one pipeline (invert the camera, project every vertex, select faces,
-// collect and sort depth entries, draw in three layered walks) with per-scene variants.
-// Knows slot roles only through the walks and colour offsets of each variant.
+// The slot renderer: one pipeline (invert the camera, project every vertex, select faces,
+// collect and sort depth entries, draw in three layered walks) shaped by a variant. Knows slot
+// roles only through the walks and colour offsets; which scene uses which variant it does not.
 #include "engine3d/engine3d.h"
 
 #include "platform/runtime.h"
-#include "show/show.h"
 
 namespace {
-
-enum class Walk3Fill : uint8_t { bySolidMode, glass, solid };
-
-struct RendererVariant {
-  bool emptyStillDrawsRings;  // objectCount 0 returns at once unless set
-  bool rings;                 // scene 2's light spots
-  bool viewSpace;             // store viewVertices and relight object 3
-  bool viewKeys;              // face keys from viewVertices
-  int32_t guardLeft, guardTop, guardRight, guardBottom;  // right and bottom exclusive
-  int32_t sizeLimit;          // an edge extent of this much or more drops the face
-  uint8_t skyOffset, groundOffset, modelOffset;  // added to face colours, mod 256
-  Walk3Fill walk3Fill;
-  bool walk3DrawsObject3;
-};
-
-constexpr RendererVariant scene2 = {true, true, false, false, -20, -20, 660, 420, 3000,
-                                    127, 54, 0, Walk3Fill::bySolidMode, false};
-constexpr RendererVariant scene3 = {false, false, false, false, -120, -120, 860, 620, 3000,
-                                    0, 0, 0, Walk3Fill::glass, false};
-constexpr RendererVariant scene4 = {false, false, true, false, -120, -120, 860, 620, 6000,
-                                    128, 0, 64, Walk3Fill::solid, true};
-constexpr RendererVariant scene4View = {false, false, true, true, -120, -120, 860, 620, 6000,
-                                        128, 0, 64, Walk3Fill::solid, true};
 
 constexpr int skySlot = 2, groundSlot = 0, modelSlot = 1, figureSlot = 3;
 constexpr uint8_t ringKindBase = 7;
@@ -158,14 +134,16 @@ void DrawModelWalk(const RendererVariant& variant) {
   }
 }
 
-void RenderWith(const Matrix4& cameraMatrix, const RendererVariant& variant) {
+}  // namespace
+
+void RenderSlots(const Matrix4& cameraMatrix, const RendererVariant& variant, bool ringsNow) {
   if (objectCount == 0 && !variant.emptyStillDrawsRings) return;
   const Matrix4 view = cameraMatrix;
   const Vec3 eye = {view.m[3][0], view.m[3][1], view.m[3][2]};
   depthCount = 0;
   Matrix4 inverse;
   if (!InvertAffine(view, inverse)) return;  // singular camera: this frame draws nothing
-  if (variant.rings && showPhase == 2 && solidMode == 1 && ringCount > 0)
+  if (variant.rings && ringsNow && solidMode == 1 && ringCount > 0)
     CollectRingPoints(inverse, eye);
   Matrix4 modelToView[meshSlots];
   for (int i = 0; i < objectCount; ++i) MatMul(inverse, meshObjects[i].matrix, modelToView[i]);
@@ -177,10 +155,3 @@ void RenderWith(const Matrix4& cameraMatrix, const RendererVariant& variant) {
   DrawSlotWalk(groundSlot, variant.groundOffset, FillSolid);
   DrawModelWalk(variant);
 }
-
-}  // namespace
-
-void RenderScene2(const Matrix4& cameraMatrix) { RenderWith(cameraMatrix, scene2); }
-void RenderScene3(const Matrix4& cameraMatrix) { RenderWith(cameraMatrix, scene3); }
-void RenderScene4(const Matrix4& cameraMatrix) { RenderWith(cameraMatrix, scene4); }
-void RenderScene4View(const Matrix4& cameraMatrix) { RenderWith(cameraMatrix, scene4View); }

@@ -2,10 +2,13 @@
 // kept in extended precision and stored as doubles, as the FPU did.
 #include "engine3d/engine3d.h"
 
+#include <cstring>
+
 #include "platform/runtime.h"
 
-Matrix4 camera;
-double lightLength = 0;
+ViewState viewState;
+
+void ResetViewState() { std::memset(&viewState, 0, sizeof viewState); }
 
 void SetIdentity(Matrix4& M) {
   for (int r = 0; r < 4; ++r)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "data/song_module.h"
+#include "sound/song_module.h"
 #include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/export_assets.h"

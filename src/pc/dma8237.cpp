@@ -17,9 +17,7 @@
 // write and verify transfers, and memory-to-memory moves.
 #include "pc/pc.h"
 
-DmaChannelState dmaChannels[4];
-bool dmaFlipFlopHigh = false;
-void (*dmaObserver)() = nullptr;
+DmaController dmaController;
 
 namespace {
 int PageChannel(uint16_t port) {

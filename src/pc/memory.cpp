@@ -14,14 +14,20 @@ uint8_t pcMemory[pcMemorySize];
 
 namespace {
 struct DosBlock {
-  uint16_t segment;
-  uint16_t paragraphs;
-  uint16_t selector;  // 0: slot unused
+  uint16_t segment;     // first paragraph of the block
+  uint16_t paragraphs;  // size in 16-byte paragraphs
+  uint16_t selector;    // protected-mode selector handed out; 0: slot unused
 };
 constexpr int maxDosBlocks = 64;
-DosBlock dosBlocks[maxDosBlocks];
-uint16_t arenaFirst = dosArenaFirstDefault;
-uint16_t nextSelector = 0x00A7;
+// The allocator's state; DosResetArena is its reset.
+struct DosArena {
+  DosBlock dosBlocks[maxDosBlocks];  // blocks held, in no order
+  uint16_t arenaFirst;               // first free paragraph after the program
+  uint16_t nextSelector;             // selector of the next allocation, from 00A7h in steps of 8
+} arena = {{}, dosArenaFirstDefault, 0x00A7};
+constexpr auto& dosBlocks = arena.dosBlocks;
+constexpr auto& arenaFirst = arena.arenaFirst;
+constexpr auto& nextSelector = arena.nextSelector;
 
 constexpr uint32_t windowStart = 0xA0000;
 constexpr uint32_t windowEnd = 0xB0000;

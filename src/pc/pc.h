@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "pc/screen.h"
+
 // ---- Time -------------------------------------------------------------------------------
 // Machine time is counted in interval-timer input clocks since power-on, never in seconds.
 using PcTime = uint64_t;
@@ -58,19 +60,35 @@ void PcPortOut(uint16_t port, uint8_t value);
 uint8_t PcPortIn(uint16_t port);  // unmapped ports read FFh
 
 // ---- Display: VESA window and video memory ----------------------------------------------
+// Device state is in records, every field commented once; the names used elsewhere are
+// references into them. Each device's PcReset... puts its record back to power-on.
 constexpr uint32_t videoMemorySize = 4 * 65536;  // the 256000 visible bytes plus bank slack
-extern uint8_t videoMemory[videoMemorySize];
-extern uint16_t videoMode;   // 3 = 80x25 text, 0x100 = 640x400x256
-extern uint16_t videoBank;   // position of window A in 64 KiB steps
+struct VesaState {
+  uint8_t videoMemory[videoMemorySize];  // one byte a pixel in mode 100h, row-major
+  uint16_t videoMode = 3;                // 3 = 80x25 text, 0x100 = 640x400x256
+  uint16_t videoBank = 0;                // position of window A in 64 KiB steps, 0..3
+};
+extern VesaState vesa;
+inline constexpr auto& videoMemory = vesa.videoMemory;
+inline constexpr auto& videoMode = vesa.videoMode;
+inline constexpr auto& videoBank = vesa.videoBank;
 extern std::mutex pcDisplayLock;  // held while video memory or the DAC change
 void PcVideoBios(uint16_t ax, uint16_t bx, uint16_t dx);  // interrupt 10h, AX/BX/DX in
 
 // ---- VGA DAC and retrace ----------------------------------------------------------------
-extern uint8_t dacTable[256][3];  // what the display shows, 6-bit components 0..63
+struct VgaDac {
+  uint8_t dacTable[256][3];  // what the display shows, 6-bit components 0..63
+  uint8_t writeIndex;        // entry the next 3C9h write goes to
+  uint8_t writeComponent;    // 0..2: R, G, B of that entry
+  uint8_t readIndex;         // entry the next 3C9h read comes from
+  uint8_t readComponent;     // 0..2: R, G, B of that entry
+};
+extern VgaDac vgaDac;
+inline constexpr auto& dacTable = vgaDac.dacTable;
 bool PcRetraceActive(PcTime t);
 PcTime PcNextRetraceEdge(PcTime t);  // next start or end of a vertical retrace after t
 // Screen as seen: video memory through the DAC, 640x400, 8-bit RGB with v*255/63 rounded.
-void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: 256000 bytes
+void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: screenBytes bytes
 uint8_t DacToByte(uint8_t v);
 
 // ---- Keyboard ---------------------------------------------------------------------------
@@ -118,9 +136,15 @@ struct DmaChannelState {
   bool masked;              // true: the channel moves nothing
   bool terminalCount;       // reached; cleared by programming address or count again
 };
-extern DmaChannelState dmaChannels[4];
-extern bool dmaFlipFlopHigh;   // next address/count byte is the high byte
-extern void (*dmaObserver)();  // run before every register access (the sound card catches up)
+struct DmaController {
+  DmaChannelState dmaChannels[4];  // channels 0-3
+  bool dmaFlipFlopHigh;            // next address/count byte is the high byte
+  void (*dmaObserver)();           // run before every register access (the sound card catches up)
+};
+extern DmaController dmaController;
+inline constexpr auto& dmaChannels = dmaController.dmaChannels;
+inline constexpr auto& dmaFlipFlopHigh = dmaController.dmaFlipFlopHigh;
+inline constexpr auto& dmaObserver = dmaController.dmaObserver;
 // Whether the channel would answer a device's request for a memory-to-device byte now.
 bool DmaChannelReady(int channel);
 // One device cycle on the channel: false (nothing moved) unless it is ready.
@@ -152,6 +176,9 @@ uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count);
 // Everything above back to power-on state (tests and repeated runs); each device maps its
 // ports again; the sound card keeps the base given to PcPlaceSoundCard.
 void PcReset();
+// Power-on: the card back at its default base 220h, then PcReset.
+void PcPowerOn();
+void PcResetVesa();
 void PcResetVga();
 void PcResetKeyboard();
 void PcResetPit();

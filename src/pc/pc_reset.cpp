@@ -10,9 +10,7 @@ void (*pcResetExtra)() = nullptr;
 void PcReset() {
   PcUnmapPorts(0x0000, 0xFFFF);
   std::memset(pcMemory, 0, sizeof pcMemory);
-  std::memset(videoMemory, 0, sizeof videoMemory);
-  videoMode = 3;
-  videoBank = 0;
+  PcResetVesa();
   DosResetArena();
   PcResetVga();
   PcResetKeyboard();
@@ -22,6 +20,11 @@ void PcReset() {
   pcAfterTick = nullptr;
   keyboardFilter = nullptr;
   if (pcResetExtra) pcResetExtra();
+}
+
+void PcPowerOn() {
+  PcPlaceSoundCard(0x220);
+  PcReset();
 }
 
 void PcTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths) {

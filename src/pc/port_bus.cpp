@@ -3,8 +3,13 @@
 #include "pc/pc.h"
 
 namespace {
-PortReader readers[65536];
-PortWriter writers[65536];
+// Wiring rather than state: PcReset unmaps every port and each device maps its own again.
+struct PortBus {
+  PortReader readers[65536];  // per port: the device's read handler, or null (reads FFh)
+  PortWriter writers[65536];  // per port: the device's write handler, or null (ignored)
+} bus;
+constexpr auto& readers = bus.readers;
+constexpr auto& writers = bus.writers;
 }  // namespace
 
 void PcMapPorts(uint16_t first, uint16_t last, PortReader reader, PortWriter writer) {

@@ -49,20 +49,20 @@ struct SoundCard {
   uint8_t readData;        // what +0Ah gives
   uint8_t command;         // command byte waiting for arguments; 0 = none
   uint8_t argumentsHeld;   // argument bytes of it received so far
-  uint8_t arguments[2];
-  uint8_t timeConstant;
-  bool speakerOn;
+  uint8_t arguments[2];    // the argument bytes received, in order
+  uint8_t timeConstant;    // last time constant set, 139 at reset
+  bool speakerOn;          // output reaches the stream; off: slots play 128
   uint32_t blockRemaining; // bytes the running block still wants from DMA
   // Stream clock: slots since the last rate change at (rateTime, rateSlot).
-  uint32_t rate;
-  PcTime rateTime;
-  uint64_t rateSlot;
+  uint32_t rate;           // output samples a second, 1000000 / (256 - timeConstant)
+  PcTime rateTime;         // machine time of the last rate change
+  uint64_t rateSlot;       // slot number at rateTime
   uint64_t finished;       // slots committed to the ring
 };
 
 SoundCard card = {};
 uint16_t placedBase = 0x220;  // where PcReset puts the card; survives resets
-uint8_t ring[soundStreamSlots];
+uint8_t ring[soundStreamSlots];  // finished slots, slot k at k % soundStreamSlots; 128 at reset
 
 uint32_t RateOf(uint8_t tc) { return 1000000u / (256u - tc); }
 

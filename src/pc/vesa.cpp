@@ -9,9 +9,13 @@
 
 #include "pc/pc.h"
 
-uint8_t videoMemory[videoMemorySize];
-uint16_t videoMode = 3;
-uint16_t videoBank = 0;
+VesaState vesa;
+
+void PcResetVesa() {
+  std::memset(videoMemory, 0, sizeof videoMemory);
+  videoMode = 3;
+  videoBank = 0;
+}
 std::mutex pcDisplayLock;
 
 void PcVideoBios(uint16_t ax, uint16_t bx, uint16_t dx) {

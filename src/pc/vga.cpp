@@ -8,13 +8,17 @@
 // Timing: 640x400 at 25.175 MHz, 800 x 449 per refresh (about 70.086 Hz); retrace is lines
 // 412-413. Left out: 3C6h pixel mask, display-enable bit 0, reading 3C8h back.
 #include <cmath>
+#include <cstring>
 
 #include "pc/pc.h"
 
-uint8_t dacTable[256][3];
+VgaDac vgaDac;
 
 namespace {
-uint8_t writeIndex, writeComponent, readIndex, readComponent;
+constexpr auto& writeIndex = vgaDac.writeIndex;
+constexpr auto& writeComponent = vgaDac.writeComponent;
+constexpr auto& readIndex = vgaDac.readIndex;
+constexpr auto& readComponent = vgaDac.readComponent;
 
 // One line lasts 800 pixels of 25.175 MHz; in timer clocks: line L starts at
 // L * 800 * pitInputHz / 25175000.
@@ -78,12 +82,11 @@ void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]) {
   std::lock_guard<std::mutex> guard(pcDisplayLock);
   for (int i = 0; i < 256; ++i)
     for (int c = 0; c < 3; ++c) rgb[i][c] = DacToByte(dacTable[i][c]);
-  for (uint32_t i = 0; i < 256000; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
+  for (uint32_t i = 0; i < screenBytes; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
 }
 
 void PcResetVga() {
-  for (auto& e : dacTable) e[0] = e[1] = e[2] = 0;
-  writeIndex = writeComponent = readIndex = readComponent = 0;
+  std::memset(&vgaDac, 0, sizeof vgaDac);
   PcMapPorts(0x3C7, 0x3C9, DacRead, DacWrite);
   PcMapPorts(0x3DA, 0x3DA, DacRead, DacWrite);
 }

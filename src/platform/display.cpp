@@ -4,11 +4,11 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
-uint8_t frameBuffer[screenBytes];
-uint8_t workBufferA[screenBytes];
-uint8_t workBufferB[screenBytes];
-uint8_t workBufferC[screenBytes];
-uint8_t palette[256][3];
+#include <cstring>
+
+ScreenImages screenImages;
+
+void ResetScreenImages() { std::memset(&screenImages, 0, sizeof screenImages); }
 
 void SetGraphicsMode() { PcVideoBios(0x4F02, 0x100, 0); }
 

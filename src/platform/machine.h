@@ -5,18 +5,26 @@
 
 #include <cstdint>
 
-constexpr int screenWidth = 640;
-constexpr int screenHeight = 400;
-constexpr int screenBytes = screenWidth * screenHeight;  // 256000
+#include "pc/screen.h"
 
+// The machine's images. Each record below holds one module's state, every field commented
+// once; the names the show uses are references into the record, and one reset per record
+// puts it back to power-on.
 // Images of palette indices, row-major, 640 bytes a row, row 0 at the top; zero at start.
-extern uint8_t frameBuffer[screenBytes];  // what ShowFrame presents; every scene draws here
-extern uint8_t workBufferA[screenBytes];  // work image (textures, maps), reused by scenes
-extern uint8_t workBufferB[screenBytes];  // work image (glow layers, dissolves)
-extern uint8_t workBufferC[screenBytes];  // work image (height fields, scratch)
-extern uint8_t palette[256][3];           // RAM colour table, R G B each 0..63
-
-extern uint8_t tickBusy;  // re-entry flag of TickService, 0 or 1
+struct ScreenImages {
+  uint8_t frameBuffer[screenBytes];  // what ShowFrame presents; every scene draws here
+  uint8_t workBufferA[screenBytes];  // work image (textures, maps), reused by scenes
+  uint8_t workBufferB[screenBytes];  // work image (glow layers, dissolves)
+  uint8_t workBufferC[screenBytes];  // work image (height fields, scratch)
+  uint8_t palette[256][3];           // RAM colour table, R G B each 0..63
+};
+extern ScreenImages screenImages;
+inline constexpr auto& frameBuffer = screenImages.frameBuffer;
+inline constexpr auto& workBufferA = screenImages.workBufferA;
+inline constexpr auto& workBufferB = screenImages.workBufferB;
+inline constexpr auto& workBufferC = screenImages.workBufferC;
+inline constexpr auto& palette = screenImages.palette;
+void ResetScreenImages();  // every image and the palette to zero
 
 // Display.
 void SetGraphicsMode();
@@ -29,10 +37,16 @@ void ShowImage(const uint8_t* image);
 void SetPaletteEntry(int index, uint8_t r, uint8_t g, uint8_t b);
 void SetDacEntry(int index, uint8_t r, uint8_t g, uint8_t b);
 void GetDacEntry(int index, uint8_t& r, uint8_t& g, uint8_t& b);
+void CopyDacEntryToPalette(int index);  // the RAM entry := what the DAC holds there
+// Colour component helpers shared by the scenes' palette work.
+uint8_t AtMost(int value, int cap);          // value, or cap where value is above it
+uint8_t LessFloored(int value, int amount);  // value - amount, or 0 where that is not above 0
+// Entry i (0..255) of the warm ramp: black through orange up to pale yellow, four steps of 64.
+void WarmRampEntry(int i, uint8_t& r, uint8_t& g, uint8_t& b);
 
 // Timing and input.
 void WaitRetrace();
-void PollKeyboard();
+bool PollKeyboard();  // one poll of port 60h; true when the last scan code is Esc's make code
 void SetTimerRate(uint16_t divisor);
 void DisableInterrupts();
 void EnableInterrupts();
@@ -44,9 +58,14 @@ struct IntVector {
 };
 IntVector GetIntVector(uint8_t number);
 void SetIntVector(uint8_t number, IntVector vector);
+struct TimerHook {
+  IntVector keptVector = {};      // 1Ch vector found by HookTimer, put back by UnhookTimer
+  void (*service)() = nullptr;    // run by TickHandler on every tick, interrupts masked
+};
+extern TimerHook timerHook;
+void ResetTimerHook();  // no service, no kept vector
 void TickHandler();
-void TickService();
-void HookTimer();    // keeps the old 1Ch vector, installs TickHandler, 50 Hz
+void HookTimer(void (*service)());  // keeps the old 1Ch vector, installs TickHandler, 50 Hz
 void UnhookTimer();  // 18.2 Hz, old vector back
 
 // DOS memory and ports.

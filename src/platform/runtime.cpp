@@ -17,13 +17,17 @@
 
 #include "pc/pc.h"
 
-int32_t randSeed = 0;
-int32_t lastSeed = 0;
-bool reseedPending = true;
-bool randomizeFixed = false;
-int32_t randomizeSeed = 0;
-bool cpuHasMmx = false;
-bool cpuHas3D = false;
+RandomGenerator randomGenerator;
+CpuFlags cpuFlags;
+ConsoleState console;
+
+void ResetCpuFlags() { cpuFlags = CpuFlags{}; }
+void ResetConsole() { console = ConsoleState{}; }
+void ResetRuntime() {
+  ResetRandom();
+  ResetCpuFlags();
+  ResetConsole();
+}
 
 ShortString MakeShortString(std::string_view text) {
   ShortString s;
@@ -65,11 +69,7 @@ void Randomize() {
   randSeed = static_cast<int32_t>(high * 65536u + low);
 }
 
-void ResetRandom() {
-  randSeed = 0;
-  lastSeed = 0;
-  reseedPending = true;
-}
+void ResetRandom() { randomGenerator = RandomGenerator{}; }
 
 // ---- Numbers ----------------------------------------------------------------------------
 
@@ -116,30 +116,29 @@ ShortString SubString(const ShortString& s, int32_t index, int32_t count) {
 
 // ---- Command line -----------------------------------------------------------------------
 
-static int argumentCount = 0;
-static const char* const* argumentValues = nullptr;
-
 void SetArguments(int count, const char* const* values) {
-  argumentCount = count;
-  argumentValues = values;
+  console.argumentCount = count;
+  console.argumentValues = values;
 }
 
-int ArgumentCount() { return argumentCount > 0 ? argumentCount - 1 : 0; }
+int ArgumentCount() { return console.argumentCount > 0 ? console.argumentCount - 1 : 0; }
 
 ShortString Argument(int k) {
-  if (k < 0 || k >= argumentCount || argumentValues == nullptr) return {};  // 0 is the program
-  return MakeShortString(argumentValues[k]);
+  if (k < 0 || k >= console.argumentCount || console.argumentValues == nullptr) return {};  // 0 is the program
+  return MakeShortString(console.argumentValues[k]);
 }
 
 // ---- Console text -----------------------------------------------------------------------
 
-static void StdoutSink(std::string_view utf8) {
+void StdoutSink(std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
 }
 
-ConsoleSink consoleSink = StdoutSink;
-static std::string consoleBuffer;
+namespace {
+constexpr auto& consoleBuffer = console.consoleBuffer;
+constexpr auto& consoleAtLineStart = console.consoleAtLineStart;
+}  // namespace
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
@@ -194,8 +193,6 @@ void WriteLine() {
   consoleBuffer += '\n';
   FlushOutput();
 }
-
-static bool consoleAtLineStart = true;
 
 void FlushOutput() {
   if (consoleBuffer.empty()) return;

@@ -20,16 +20,24 @@ struct ShortString {
 ShortString MakeShortString(std::string_view text);  // cut at 255 characters
 std::string_view View(const ShortString& s);
 
-// Random generator state (see Random).
-extern int32_t randSeed;     // public seed, written by Randomize and by the generator's steps
-extern int32_t lastSeed;     // seed as the generator last left it; 0 at start
-extern bool reseedPending;   // true until the first call reseeds
-extern bool randomizeFixed;  // port option: Randomize takes randomizeSeed instead of the time of day
-extern int32_t randomizeSeed;
+// Random generator state (see Random). The show's names are references into the record.
+struct RandomGenerator {
+  int32_t randSeed = 0;         // public seed, written by Randomize and by the generator's steps
+  int32_t lastSeed = 0;         // seed as the generator last left it; 0 at start
+  bool reseedPending = true;    // true until the first call reseeds
+  bool randomizeFixed = false;  // port option: Randomize takes randomizeSeed, not the time of day
+  int32_t randomizeSeed = 0;    // the seed Randomize takes when randomizeFixed
+};
+extern RandomGenerator randomGenerator;
+inline constexpr auto& randSeed = randomGenerator.randSeed;
+inline constexpr auto& lastSeed = randomGenerator.lastSeed;
+inline constexpr auto& reseedPending = randomGenerator.reseedPending;
+inline constexpr auto& randomizeFixed = randomGenerator.randomizeFixed;
+inline constexpr auto& randomizeSeed = randomGenerator.randomizeSeed;
 
 void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
-void ResetRandom();         // fresh generator state, as at program start
+void ResetRandom();         // the whole record as at program start, port option off
 
 int32_t RoundNearest(Real x);  // nearest, ties to even, whatever the FPU rounding mode
 Real Sine(Real x);
@@ -48,7 +56,17 @@ ShortString Argument(int k);
 
 // Console text. The show writes code page 437; the console layer turns it into UTF-8.
 using ConsoleSink = void (*)(std::string_view utf8);
-extern ConsoleSink consoleSink;  // where flushed text goes; standard output by default
+void StdoutSink(std::string_view utf8);
+struct ConsoleState {
+  ConsoleSink consoleSink = StdoutSink;      // where flushed text goes; standard output by default
+  std::string consoleBuffer;                 // code page 437 text written since the last flush
+  bool consoleAtLineStart = true;            // the last flushed character was a line feed
+  int argumentCount = 0;                     // SetArguments' count, program name included
+  const char* const* argumentValues = nullptr;  // SetArguments' values, owned by the caller
+};
+extern ConsoleState console;
+inline constexpr auto& consoleSink = console.consoleSink;
+void ResetConsole();  // standard output, nothing pending, no command line
 void WriteText(std::string_view s, int width = 0);
 void WriteChar(char c);
 void WriteInt(int32_t value, int width = 0);
@@ -59,8 +77,15 @@ void ConsoleNewScreen();  // text mode again: later text starts on a line of its
 std::string Cp437ToUtf8(std::string_view cp437);
 
 // CPU flags from the identification instruction; false on other architectures.
-extern bool cpuHasMmx;
-extern bool cpuHas3D;
+struct CpuFlags {
+  bool cpuHasMmx = false;  // read by InitRuntime
+  bool cpuHas3D = false;   // read by InitRuntime; only asked when cpuHasMmx
+};
+extern CpuFlags cpuFlags;
+inline constexpr auto& cpuHasMmx = cpuFlags.cpuHasMmx;
+inline constexpr auto& cpuHas3D = cpuFlags.cpuHas3D;
+void ResetCpuFlags();  // both false, as before InitRuntime
+void ResetRuntime();   // every record of this file
 
 void InitRuntime();  // FPU mode, CPU flags, fatal-error path
 [[noreturn]] void Terminate(int exitCode);

@@ -1,15 +1,11 @@
-// Timing and input: the retrace wait, the keyboard poll, the interval timer with its hook,
-// and the tick service that advances the show's clocks.
+// Timing and input: the retrace wait, the keyboard poll, the interval timer with its hook.
+// What a tick does is the caller's: this file only runs the service it was given.
 #include "pc/pc.h"
 #include "platform/machine.h"
-#include "show/show.h"
-#include "sound/sound.h"
 
-uint8_t tickBusy = 0;
+TimerHook timerHook;
 
-namespace {
-IntVector keptTimerVector = {};
-}
+void ResetTimerHook() { timerHook = TimerHook{}; }
 
 void IdleWait() { PcIdle(); }
 
@@ -18,11 +14,11 @@ void WaitRetrace() {
   while (!(PortIn(0x3DA) & 0x08)) IdleWait();
 }
 
-void PollKeyboard() {
+bool PollKeyboard() {
   const uint8_t code = PortIn(0x60);
   PcDosFlushAndRead();
-  escPressed = code == 0x01;
   if (pcHost.keyboardPolled) pcHost.keyboardPolled();
+  return code == 0x01;
 }
 
 void DisableInterrupts() { PcMaskInterrupts(); }
@@ -48,28 +44,20 @@ void SetIntVector(uint8_t number, IntVector vector) {
   EnableInterrupts();
 }
 
-void TickService() {
-  if (tickBusy) return;
-  tickBusy = 1;
-  StreamMusicTick();
-  showClock.fetch_add(1);
-  sceneClock.fetch_add(1);
-  tickBusy = 0;
-}
-
 void TickHandler() {
   DisableInterrupts();
-  TickService();
+  if (timerHook.service) timerHook.service();
   EnableInterrupts();
 }
 
-void HookTimer() {
-  keptTimerVector = GetIntVector(0x1C);
+void HookTimer(void (*service)()) {
+  timerHook.keptVector = GetIntVector(0x1C);
+  timerHook.service = service;
   SetIntVector(0x1C, {TickHandler, 0x0008});
   SetTimerRate(23863);  // 1193182 / 23863 = 50.0013 ticks a second
 }
 
 void UnhookTimer() {
   SetTimerRate(0);
-  SetIntVector(0x1C, keptTimerVector);
+  SetIntVector(0x1C, timerHook.keptVector);
 }

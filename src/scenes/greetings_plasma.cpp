@@ -6,13 +6,10 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "show/show.h"
 
-int32_t plasmaPhase1 = 0;
-int32_t plasmaPhase2 = 0;
-uint8_t plasmaPhase3 = 0;
-uint8_t plasmaPhase4 = 0;
-uint8_t flashPending = 0;
+Scene6State scene6State;
+
+void ResetScene6() { scene6State = Scene6State{}; }
 
 namespace {
 constexpr int bandTop = 99;
@@ -23,35 +20,17 @@ constexpr int fadeStart = 1488;
 int Sin8(int32_t n) { return sinTab[n & 0xFF]; }
 int Cos8(int32_t n) { return cosTab[n & 0xFF]; }
 
-// Ramp entry i of the warm palette: black through orange up to pale yellow.
-void RampEntry(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
-  const int q = i >> 6, j = i & 63;
-  if (q < 3) {
-    r = static_cast<uint8_t>(21 * q + j / 3);
-    g = static_cast<uint8_t>(16 * q + j / 4);
-    b = static_cast<uint8_t>(8 * q + j / 8);
-  } else {
-    r = 63;
-    g = static_cast<uint8_t>(48 + j / 4);
-    b = static_cast<uint8_t>(24 + j / 4);
-  }
-}
-
 void BuildMirroredPalette() {
   for (int i = 0; i < 256; ++i) {
     uint8_t r, g, b;
-    RampEntry(i, r, g, b);
+    WarmRampEntry(i, r, g, b);
     SetPaletteEntry(i, r, g, b);
   }
   // Every second ramp step, up to the brightest and back down, so wrapped values stay smooth.
   for (int i = 0; i < 128; ++i) SetDacEntry(i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
   for (int i = 0; i < 128; ++i)
     SetDacEntry(255 - i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t r, g, b;
-    GetDacEntry(i, r, g, b);
-    SetPaletteEntry(i, r, g, b);
-  }
+  for (int i = 0; i < 256; ++i) CopyDacEntryToPalette(i);
 }
 }  // namespace
 
@@ -133,7 +112,7 @@ void FadeOutPalette() {
   const int v = (clock - fadeStart) >> 1;
   for (int i = 0; i < 256; ++i) {
     uint8_t c[3];
-    for (int k = 0; k < 3; ++k) c[k] = static_cast<uint8_t>(palette[i][k] > v ? palette[i][k] - v : 0);
+    for (int k = 0; k < 3; ++k) c[k] = LessFloored(palette[i][k], v);
     SetDacEntry(i, c[0], c[1], c[2]);
   }
 }
@@ -151,7 +130,7 @@ void DrawScene6Frame() {
   DrawPlasmaBand();
   AdvancePlasmaPhases();
   RefractThroughCanvas();
-  if (GreetingReleaseStep()) flashPending = 1;
+  if (GreetingReleaseStep(sceneClock)) flashPending = 1;
   FadeOutPalette();
   FlashBand();
 }

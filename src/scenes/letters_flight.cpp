@@ -1,15 +1,22 @@
 // Scene 3, the flight past the lettering in the bowl world: the set-up, and per frame the
 // fade-out, the trail rule, the grid and noise overlays and the dissolve-in. The 3D drawing
 // and the camera track belong to engine3d; cues, polling and counting to the timeline.
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "show/show.h"
 
-double gridSlope = 0.0;
-bool scene3ShowsDissolve = false;
+Scene3State scene3State;
+
+namespace {
+constexpr RendererVariant scene3Variant = {false, false, false, false, -120, -120, 860, 620, 3000,
+                                           0, 0, 0, Walk3Fill::glass, false};
+}  // namespace
+
+void RenderScene3(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene3Variant, false); }
+
+void ResetScene3() { scene3State = Scene3State{}; }
 
 namespace {
 uint8_t* const dissolveMap = workBufferA;
@@ -156,4 +163,4 @@ void PresentScene3() {
     ShowFrame();
 }
 
-void AfterScene3Frame() { AdvanceCamera(); }
+void AfterScene3Frame() { AdvanceCamera(sceneClock.load()); }

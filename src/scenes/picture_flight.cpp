@@ -1,29 +1,35 @@
 // Scene 4, the four-object flight that ends in the picture: the picture transition, the
 // set-up of world, palettes and keys, and per frame the fades, the renderer switch, the
 // picture reveal and the bright end frame. 3D drawing and the track belong to engine3d.
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 #include "effects2d/effects2d.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
-#include "show/show.h"
 
-bool scene4EndMark = false;
-uint8_t savedPalette[256][3];
-uint8_t paletteShown = 0;
+#include <cstring>
+
+Scene4State scene4State;
 
 namespace {
-uint8_t Min63(int value) { return static_cast<uint8_t>(value < 63 ? value : 63); }
-uint8_t LessFloored(uint8_t value, int amount) {
-  return static_cast<uint8_t>(value > amount ? value - amount : 0);
-}
-uint8_t AtMost(uint8_t value, int cap) { return static_cast<uint8_t>(value < cap ? value : cap); }
+constexpr RendererVariant scene4Variant = {false, false, true, false, -120, -120, 860, 620, 6000,
+                                           128, 0, 64, Walk3Fill::solid, true};
+constexpr RendererVariant scene4ViewVariant = {false, false, true, true, -120, -120, 860, 620, 6000,
+                                               128, 0, 64, Walk3Fill::solid, true};
+}  // namespace
+
+void RenderScene4(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene4Variant, false); }
+void RenderScene4View(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene4ViewVariant, false); }
+
+void ResetScene4() { std::memset(&scene4State, 0, sizeof scene4State); }
+
+namespace {
 
 void WarmRamp(int j, uint8_t& r, uint8_t& g, uint8_t& b) {
-  r = Min63(3 * j);
-  g = Min63(j + (j + 1) / 2);
-  b = Min63((j + 1) / 2 + (j + 2) / 3);
+  r = AtMost(3 * j, 63);
+  g = AtMost(j + (j + 1) / 2, 63);
+  b = AtMost((j + 1) / 2 + (j + 2) / 3, 63);
 }
 
 void SaveWarmPalette() {
@@ -95,13 +101,13 @@ void BuildWorld() {
 void WriteScenePaletteToDac() {
   for (int i = 0; i <= 62; ++i) {  // reversed: entry 1 is the brightest, entry 0 stays black
     const int red = i < 32 ? i + i / 2 : i;
-    SetDacEntry(63 - i, Min63(red), static_cast<uint8_t>(i), static_cast<uint8_t>(i / 4));
+    SetDacEntry(63 - i, AtMost(red, 63), static_cast<uint8_t>(i), static_cast<uint8_t>(i / 4));
   }
   for (int i = 64; i < 128; ++i) {
     const int k = i - 64;
-    const uint8_t r = Min63(k + Random(2));
-    const uint8_t g = Min63(k + Random(2));
-    const uint8_t b = Min63(k + Random(2));
+    const uint8_t r = AtMost(k + Random(2), 63);
+    const uint8_t g = AtMost(k + Random(2), 63);
+    const uint8_t b = AtMost(k + Random(2), 63);
     SetDacEntry(i, r, g, b);
   }
   for (int i = 128; i < 192; ++i) {
@@ -124,9 +130,7 @@ void LoadKeys() {
 // The DAC holds the scene palette only long enough to read it back; the screen stays black.
 void MoveDacIntoPalette() {
   for (int i = 0; i < 256; ++i) {
-    uint8_t r, g, b;
-    GetDacEntry(i, r, g, b);
-    SetPaletteEntry(i, r, g, b);
+    CopyDacEntryToPalette(i);
     SetDacEntry(i, 0, 0, 0);
   }
 }
@@ -213,6 +217,6 @@ void DrawScene4Frame() {
 }
 
 void AfterScene4Frame() {
-  AdvanceCamera();
+  AdvanceCamera(sceneClock.load());
   RotateZ(meshObjects[3].matrix, static_cast<double>(Pi() / 20));
 }

@@ -2,7 +2,6 @@
 // workBufferA to the right, in place. Presentation (ShowImage of workBufferA) is the timeline's.
 #include "platform/machine.h"
 #include "scenes/scenes.h"
-#include "show/show.h"
 
 namespace {
 // Each pixel becomes the mean of its three neighbours either side in its row; the left ones

@@ -4,19 +4,27 @@
 // to the timeline.
 #include <cstdlib>
 
-#include "data/stone_circle_keys.h"
+#include "scenes/stone_circle_keys.h"
 #include "effects2d/effects2d.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/stone_circle.h"
-#include "show/show.h"
 
 const uint16_t modeCueTimes[] = {382, 766, 1150, 1918, 2494, 2686, 2878, 3166};
 static_assert(sizeof(modeCueTimes) / sizeof(modeCueTimes[0]) == modeCueCount);
 
 Scene2Loop scene2Loop = {};
+
+namespace {
+constexpr RendererVariant scene2Variant = {true, true, false, false, -20, -20, 660, 420, 3000,
+                                           127, 54, 0, Walk3Fill::bySolidMode, false};
+}  // namespace
+
+void RenderScene2(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene2Variant, showPhase == 2); }
+
+void ResetScene2Loop() { scene2Loop = {}; }
 
 namespace {
 constexpr int lastKeyTime = 3350;
@@ -69,14 +77,12 @@ void BuildGround() {
   LightAndColour(ground);
 }
 
-uint8_t Capped63(int v) { return static_cast<uint8_t>(v > 63 ? 63 : v); }
-
 // Noisy greys 0..63, the ground ramp 64..127, the dome's blues 128..191, black, white at 255.
 void BuildScene2Palette() {
   for (int i = 0; i < 64; ++i) {
-    const uint8_t r = Capped63(i + Random(2));
-    const uint8_t g = Capped63(i + Random(2));
-    const uint8_t b = Capped63(i + Random(2));
+    const uint8_t r = AtMost(i + Random(2), 63);
+    const uint8_t g = AtMost(i + Random(2), 63);
+    const uint8_t b = AtMost(i + Random(2), 63);
     SetPaletteEntry(i, r, g, b);
   }
   for (int j = 0; j < 64; ++j) {
@@ -196,7 +202,7 @@ void DrawScene2Frame() {
   if (!scene2Loop.frameDrawn) return;
   ApplyModeCue();
   RenderScene2(camera);
-  ScrollTextFrame();
+  ScrollTextFrame(sceneClock.load());
   ApplyFlash();
   ClearLastColumn();
 }
@@ -206,7 +212,7 @@ void PresentScene2() {
 }
 
 void AfterScene2Frame() {
-  if (scene2Loop.frameDrawn) AdvanceCamera();
+  if (scene2Loop.frameDrawn) AdvanceCamera(sceneClock.load());
   AnimateRings();
   scene2Loop.ringPhase = static_cast<double>(scene2Loop.ringPhase + Pi() / 160);
 }

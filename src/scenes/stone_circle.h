@@ -14,3 +14,4 @@ struct Scene2Loop {
   bool frameDrawn;       // this pass drew a frame: present it and move the camera after it
 };
 extern Scene2Loop scene2Loop;
+void ResetScene2Loop();  // all zero, as SetupScene2 leaves it

@@ -8,11 +8,8 @@
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "scenes/title.h"
-#include "show/show.h"
 
-uint8_t phaseA = 0;
-uint32_t phaseB = 0;
-uint8_t phaseC = 0;
+TitleAnimation titleAnimation;
 
 namespace {
 constexpr int stride = screenWidth;
@@ -35,27 +32,12 @@ void BuildReliefTexture() {
   for (int pass = 0; pass < 13; ++pass) SmoothInPlace(workBufferA, 1, 528);
 }
 
-// Warm ramp entry k of the title's first palette.
-void WarmRamp(int k, uint8_t& r, uint8_t& g, uint8_t& b) {
-  int vr = 0, vg = 0, vb = 0;
-  if (k < 64) {
-    vr = k / 3, vg = k / 4, vb = k / 8;
-  } else if (k < 128) {
-    vr = (k - 64) / 3 + 21, vg = (k - 64) / 4 + 16, vb = (k - 64) / 8 + 8;
-  } else if (k < 192) {
-    vr = (k - 128) / 3 + 42, vg = (k - 128) / 4 + 32, vb = (k - 128) / 8 + 16;
-  } else {
-    vr = 63, vg = (k - 192) / 4 + 48, vb = (k - 192) / 4 + 24;
-  }
-  r = static_cast<uint8_t>(vr), g = static_cast<uint8_t>(vg), b = static_cast<uint8_t>(vb);
-}
-
 // The ramp is built in the RAM table, sampled onto the DAC, extended towards white through
 // DAC reads, and the RAM table is finally replaced by what the DAC holds.
 void BuildTitlePalette() {
   for (int k = 0; k < 256; ++k) {
     uint8_t r, g, b;
-    WarmRamp(k, r, g, b);
+    WarmRampEntry(k, r, g, b);
     SetPaletteEntry(k, r, g, b);
   }
   for (int i = 0; i < 64; ++i) SetDacEntry(i, palette[4 * i][0], palette[4 * i][1], palette[4 * i][2]);
@@ -67,11 +49,7 @@ void BuildTitlePalette() {
     SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
   }
   for (int i = 128; i < 256; ++i) SetDacEntry(i, 63, 63, 63);
-  for (int i = 0; i < 256; ++i) {
-    uint8_t r, g, b;
-    GetDacEntry(i, r, g, b);
-    SetPaletteEntry(i, r, g, b);
-  }
+  for (int i = 0; i < 256; ++i) CopyDacEntryToPalette(i);
 }
 
 void DrawTitleLines() {
@@ -87,10 +65,7 @@ void FadeTitleToWhite(int32_t clock) {
   const int w = (clock - 950) / 4;
   for (int i = 0; i < 256; ++i) {
     uint8_t rgb[3];
-    for (int c = 0; c < 3; ++c) {
-      const int v = palette[i][c] + w;
-      rgb[c] = static_cast<uint8_t>(v > 63 ? 63 : v);
-    }
+    for (int c = 0; c < 3; ++c) rgb[c] = AtMost(palette[i][c] + w, 63);
     SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
   }
 }

@@ -1,27 +1,31 @@
-// Show control state: the clocks, the running scene, the frame count and the flags that the
-// start-up, the timeline and the tick share; the tables built at launch.
+// Show control state: the frame count and the flags that the start-up, the timeline and the
+// tick share; the tick itself. The clocks live with the scenes, which read them.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-// Written by the tick, read by busy-waits in the main flow: atomic so every read is fresh.
-extern std::atomic<int32_t> showClock;   // ticks since the show began; zeroed once, before the title
-extern std::atomic<int32_t> sceneClock;  // ticks since the running scene began
-extern std::atomic<uint8_t> musicOn;     // 0 until the show starts with sound; never cleared
-// For the port's observers: true once the clocks were zeroed for the title (ticks before that
-// count start-up time, not show time).
-extern std::atomic<bool> showClocksStarted;
+#include "scenes/clocks.h"
 
-extern int32_t lastFrameTick;  // sceneClock at the previous title frame (title pacing)
-extern int32_t framesShown;    // frame-loop passes counted for the closing report
-extern uint8_t showPhase;      // running scene 1..6; 0 during start-up
-extern bool escPressed;        // set or cleared by every PollKeyboard
+// The show's names are references into the record.
+struct ShowState {
+  // For the port's observers: true once the clocks were zeroed for the title (ticks before
+  // that count start-up time, not show time).
+  std::atomic<bool> showClocksStarted{false};
+  int32_t lastFrameTick = 0;  // sceneClock at the previous title frame (title pacing)
+  int32_t framesShown = 0;    // frame-loop passes counted for the closing report
+  bool escPressed = false;    // set or cleared by every keyboard poll of the frame loops
+  uint8_t tickBusy = 0;       // re-entry flag of TickService, 0 or 1
+};
+extern ShowState showState;
+inline constexpr auto& showClocksStarted = showState.showClocksStarted;
+inline constexpr auto& lastFrameTick = showState.lastFrameTick;
+inline constexpr auto& framesShown = showState.framesShown;
+inline constexpr auto& escPressed = showState.escPressed;
+inline constexpr auto& tickBusy = showState.tickBusy;
 
-extern uint8_t sinTab[256];  // RoundNearest((sin(i*2pi/256) + 1) * 127), 0..254
-extern uint8_t cosTab[256];  // the same with cosine
-
-void BuildSinCosTables();
+// One tick: the music's streaming step, then both clocks; skipped while a tick is running.
+void TickService();
 
 // The whole program as the show defines it: start-up text, probes, the six scenes, shutdown
 // text. The command line comes from SetArguments. Returns the exit status (0).
@@ -29,7 +33,8 @@ int RunProgram();
 void RunStartUpText();  // the text-mode part up to the rendered song: banner, probes, command line
 void RunTimeline();
 
-// Back to the state of a freshly loaded program (tests run several shows in one process).
+// The whole program back to power-on (tests run several shows in one process): the virtual
+// PC with the card at its default place, then every record of every layer.
 void ResetShowState();
 
 // The scene blocks in show order. Writable so tests can stand in for a scene's steps.
@@ -45,5 +50,10 @@ struct SceneBlock {
   bool (*finished)();        // end test, after the frame
   bool countsFrames;
 };
-extern SceneBlock sceneBlocks[sceneCount];
+struct SceneTable {
+  SceneBlock blocks[sceneCount];  // what the timeline runs: the show's own unless a test stands in
+};
+extern SceneTable sceneTable;
+inline constexpr auto& sceneBlocks = sceneTable.blocks;
+void ResetSceneBlocks();  // the show's own steps again
 extern const char* const sceneNames[sceneCount + 1];  // index by showPhase; 0 is start-up

@@ -4,15 +4,13 @@
 #include <string>
 
 #include "effects2d/effects2d.h"
+#include "pc/pc.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "show/show.h"
 #include "sound/sound.h"
-
-std::atomic<uint8_t> musicOn{0};
-std::atomic<bool> showClocksStarted{false};
 
 namespace {
 constexpr char club = '\x05';
@@ -112,7 +110,7 @@ int RunProgram() {
   musicOn = 0;
   showPhase = 0;
   framesShown = 0;
-  HookTimer();
+  HookTimer(TickService);
   BuildSinCosTables();
   BuildGreetingImages();
   lightLength = 1.593737745050923;
@@ -131,15 +129,18 @@ int RunProgram() {
 }
 
 void ResetShowState() {
+  PcPowerOn();
+  ResetRuntime();
+  ResetScreenImages();
+  ResetTimerHook();
+  ResetSoundState();
+  ResetEngine3d();
+  ResetEffects2d();
+  ResetScenes();
+  ResetSceneBlocks();
   showClocksStarted = false;
-  showClock = 0;
-  sceneClock = 0;
-  musicOn = 0;
   lastFrameTick = 0;
   framesShown = 0;
-  showPhase = 0;
   escPressed = false;
   tickBusy = 0;
-  ResetRandom();
-  ResetSoundState();
 }

@@ -4,12 +4,7 @@
 #include "scenes/scenes.h"
 #include "show/show.h"
 
-std::atomic<int32_t> showClock{0};
-std::atomic<int32_t> sceneClock{0};
-int32_t lastFrameTick = 0;
-int32_t framesShown = 0;
-uint8_t showPhase = 0;
-bool escPressed = false;
+ShowState showState;
 
 const char* const sceneNames[sceneCount + 1] = {"start-up",      "title",          "stone circle",
                                                 "lettering",     "picture flight", "melt",
@@ -27,14 +22,18 @@ bool Scene6Over() { return sceneClock >= 1663; }
 
 }  // namespace
 
-SceneBlock sceneBlocks[sceneCount] = {
+constexpr SceneTable showScenes = {{
     {1, 0, nullptr, nullptr, DrawTitleFrame, PresentFrame, nullptr, TitleOver, true},
     {2, 1250, nullptr, SetupScene2, DrawScene2Frame, PresentScene2, AfterScene2Frame, Scene2Over, true},
     {3, 4725, nullptr, SetupScene3, DrawScene3Frame, PresentScene3, AfterScene3Frame, Scene3Over, true},
     {4, 6275, PictureTransition, SetupScene4, DrawScene4Frame, PresentFrame, AfterScene4Frame, Scene4Over, true},
     {5, 8800, nullptr, nullptr, DrawScene5Frame, PresentWorkA, nullptr, Scene5Over, false},
     {6, 9125, nullptr, SetupScene6, DrawScene6Frame, PresentFrame, nullptr, Scene6Over, true},
-};
+}};
+
+SceneTable sceneTable = showScenes;
+
+void ResetSceneBlocks() { sceneTable = showScenes; }
 
 namespace {
 // The title shows a frame no sooner than 2 ticks after the previous one.
@@ -49,7 +48,7 @@ void RunFrameLoop(const SceneBlock& b) {
     if (b.phase == 1) PaceTitleFrame();
     b.present();
     if (b.afterPresent) b.afterPresent();
-    PollKeyboard();
+    escPressed = PollKeyboard();
     if (b.countsFrames) ++framesShown;
     if (escPressed) return;
     if (b.finished()) return;

@@ -1,12 +1,13 @@
 // The prerenderer: four channels of resampled instrument notes, mixed into one unsigned 8-bit
 // buffer per pattern before the show. Extended-precision arithmetic as the show's FPU does
 // it; it knows nothing of the card or the tick.
-#include "data/song.h"
+#include "sound/song.h"
 #include "platform/runtime.h"
 #include "sound/sound.h"
 
-uint8_t patternBuffers[17][patternSamples];
-int8_t channelScratch[4][patternSamples];
+#include <cstring>
+
+MusicBuffers musicBuffers;
 
 namespace {
 constexpr Real periodClock = 3506176;  // 856 * 4096: rate = periodClock / period
@@ -21,8 +22,13 @@ struct RatePositions {
   int32_t pos[samplesPerRow];
 };
 constexpr int cacheSlots = 128;  // the song has a few dozen distinct periods
-RatePositions rateCache[cacheSlots];
-RatePositions spareEntry;        // when the cache is full
+// A cache: positions depend on the rate only, so resetting it changes no output.
+struct RateCache {
+  RatePositions entries[cacheSlots];  // open addressing by rate
+  RatePositions spareEntry;           // when the cache is full
+} rates;
+constexpr auto& rateCache = rates.entries;
+constexpr auto& spareEntry = rates.spareEntry;
 
 void FillPositions(RatePositions& entry, uint16_t rate) {
   const Real q = static_cast<Real>(rate) / renderRate;
@@ -98,6 +104,11 @@ void RenderChannel(const SongTables& song, int p, int c, int8_t* scratch) {
   }
 }
 }  // namespace
+
+void ResetMusicBuffers() {
+  std::memset(&musicBuffers, 0, sizeof musicBuffers);
+  std::memset(&rates, 0, sizeof rates);
+}
 
 uint16_t NoteRate(uint16_t period) {
   return static_cast<uint16_t>(RoundNearest(periodClock / period));

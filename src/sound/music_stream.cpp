@@ -1,13 +1,10 @@
 // The streaming step of the tick: half a pattern buffer to the card every 192 ticks along
 // the order list, then silence. It knows the card only through the driver.
-#include "data/song.h"
+#include "sound/song.h"
 #include "platform/machine.h"
-#include "show/show.h"
 #include "sound/sound.h"
 
-int32_t orderPosition = 0;
-int32_t halfIndex = 0;
-int32_t tickInHalf = 190;  // the first refill falls on the second tick
+MusicStreamState musicStream;  // tickInHalf starts at 190: the first refill falls on the second tick
 
 void StreamMusicTick() {
   if (!musicOn || orderPosition >= orderLength) return;
@@ -29,11 +26,10 @@ void StreamMusicTick() {
 }
 
 void ResetSoundState() {
-  sbBase = 0;
-  soundEnabled = false;
-  dmaChannel = 1;
-  dmaBuffer = {};
+  soundDriver = SoundDriverState{};
+  ResetMusicBuffers();
   orderPosition = 0;
   halfIndex = 0;
   tickInHalf = 190;
+  musicOn = 0;
 }

@@ -3,7 +3,7 @@
 // For the port's asset export; the show itself writes no files.
 #include <cstdio>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "sound/sound.h"
 
 namespace {

@@ -7,10 +7,7 @@
 #include "platform/runtime.h"
 #include "sound/sound.h"
 
-uint16_t sbBase = 0;
-bool soundEnabled = false;
-uint16_t dmaChannel = 1;
-DmaBuffer dmaBuffer = {};
+SoundDriverState soundDriver;
 
 namespace {
 constexpr uint16_t probeBases[4] = {0x220, 0x240, 0x260, 0x280};

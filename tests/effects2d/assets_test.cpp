@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <png.h>
 #include <string>
-#include <unistd.h>
+#include <filesystem>
 
 #include "host/effects2d_assets.h"
 #include "test_support.h"
@@ -13,8 +13,7 @@ namespace {
 
 
 TEST(Effects2dAssets, WritesTheFourSheets) {
-  char dir[] = "/tmp/tavo_assets_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string dir = test_support::TestOutputDir();
   std::string error;
   ASSERT_TRUE(ExportEffects2dAssets(dir, error)) << error;
   const struct {
@@ -31,7 +30,7 @@ TEST(Effects2dAssets, WritesTheFourSheets) {
     EXPECT_EQ(h, f.height) << f.name;
     std::remove(path.c_str());
   }
-  rmdir(dir);
+  std::filesystem::remove(dir);
   EXPECT_FALSE(ExportEffects2dAssets("/nonexistent/dir", error));
   EXPECT_FALSE(error.empty());
 }

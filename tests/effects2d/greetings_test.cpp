@@ -9,12 +9,19 @@
 #include "effects2d/effects2d.h"
 #include "platform/machine.h"
 #include "show/show.h"
+#include "test_support.h"
 
 namespace {
 
+// Every case starts from a power-on program: the canvas, the strip and the counters are shared.
+class Greetings : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::FreshMachine(); }
+};
+
 std::string Text(int k) { return std::string(greetingList[k].chars, greetingList[k].length); }
 
-TEST(Greetings, ListLayoutAndFit) {
+TEST_F(Greetings, ListLayoutAndFit) {
   const int table[24][3] = {
       {3, 215, 170}, {3, 90, 150},  {3, 370, 210}, {3, 280, 250}, {3, 350, 124}, {3, 300, 190},
       {3, 110, 220}, {3, 330, 103}, {3, 150, 139}, {2, 283, 197}, {3, 346, 242}, {3, 230, 260},
@@ -52,7 +59,7 @@ TEST(Greetings, ListLayoutAndFit) {
     for (int j = 0; j < k; ++j) EXPECT_NE(Text(k), Text(j));
 }
 
-TEST(Greetings, GlowReachBordersAndProfile) {
+TEST_F(Greetings, GlowReachBordersAndProfile) {
   BuildGreetingImages();
   static uint8_t text[greetingBytes];
   for (int k = 0; k < 24; ++k) {
@@ -86,7 +93,7 @@ TEST(Greetings, GlowReachBordersAndProfile) {
   for (int x = 0; x < 5; ++x) EXPECT_EQ(greetingImages[0][18 * 320 + x], profile[x]) << x;
 }
 
-TEST(Greetings, StampTakesTheMaximumAndCutsAtTheRightEdge) {
+TEST_F(Greetings, StampTakesTheMaximumAndCutsAtTheRightEdge) {
   // Entry 20 sits at (440, 148): only image columns 0..199 fit.
   std::memset(greetingImages[20], 64, greetingBytes);
   greetingImages[20][5 * 320 + 10] = 20;
@@ -102,7 +109,7 @@ TEST(Greetings, StampTakesTheMaximumAndCutsAtTheRightEdge) {
     }
 }
 
-TEST(Greetings, RestampRestoresAFadedEntry) {
+TEST_F(Greetings, RestampRestoresAFadedEntry) {
   BuildGreetingImages();
   StampGreeting(5);
   for (int i = 0; i < screenBytes; ++i)
@@ -128,7 +135,7 @@ int StampedBy(int clock, bool& boundary) {
   }
   std::memset(workBufferA, 0, screenBytes);
   sceneClock = clock;
-  boundary = GreetingReleaseStep();
+  boundary = GreetingReleaseStep(sceneClock.load());
   for (int k = 0; k < greetingCount; ++k)
     if (std::memcmp(workBufferA, alone[k], screenBytes) == 0) return k;
   for (int i = 0; i < screenBytes; ++i)
@@ -136,7 +143,7 @@ int StampedBy(int clock, bool& boundary) {
   return -1;
 }
 
-TEST(Greetings, ReleaseTimetable) {
+TEST_F(Greetings, ReleaseTimetable) {
   BuildGreetingImages();
   const struct {
     int clock;

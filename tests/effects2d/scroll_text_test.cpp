@@ -7,8 +7,15 @@
 #include "effects2d/effects2d.h"
 #include "platform/machine.h"
 #include "show/show.h"
+#include "test_support.h"
 
 namespace {
+
+// Every case starts from a power-on program: the canvas, the strip and the counters are shared.
+class ScrollText : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::FreshMachine(); }
+};
 
 constexpr int stripBytes = 36 * 640;
 
@@ -21,7 +28,7 @@ void ReferenceBlur(uint8_t* s) {
     }
 }
 
-TEST(ScrollText, TextAndField) {
+TEST_F(ScrollText, TextAndField) {
   EXPECT_EQ(scrollText.length, 249);
   for (int i = 249; i < 255; ++i) EXPECT_EQ(scrollText.chars[i], ' ');
   EXPECT_EQ(std::string(scrollText.chars, 17), "You over there.. ");
@@ -30,7 +37,7 @@ TEST(ScrollText, TextAndField) {
   EXPECT_EQ(scrollWordTimes[49], 3232);
 }
 
-TEST(ScrollText, WordsLandInTheirColumns) {
+TEST_F(ScrollText, WordsLandInTheirColumns) {
   const struct {
     int k;
     const char* word;
@@ -57,7 +64,7 @@ TEST(ScrollText, WordsLandInTheirColumns) {
   }
 }
 
-TEST(ScrollText, BlurRunsInPlaceInSweepOrder) {
+TEST_F(ScrollText, BlurRunsInPlaceInSweepOrder) {
   // One bright pixel, then a word that draws nothing: only the blur acts.
   workBufferB[10 * 640 + 100] = 64;
   scrollWordCount = 11;
@@ -74,7 +81,7 @@ TEST(ScrollText, BlurRunsInPlaceInSweepOrder) {
   EXPECT_EQ(scrollWordCount, 12);
 }
 
-TEST(ScrollText, BlurCoversRowsOneToThirtyThreeAndColumnsOneTo638) {
+TEST_F(ScrollText, BlurCoversRowsOneToThirtyThreeAndColumnsOneTo638) {
   // Bright pixels on the edge lines: they feed their inner neighbours but are never blurred.
   const int seeds[][2] = {{0, 200}, {34, 300}, {20, 0}, {20, 639}};
   for (const auto& s : seeds) workBufferB[s[0] * 640 + s[1]] = 64;
@@ -92,7 +99,7 @@ TEST(ScrollText, BlurCoversRowsOneToThirtyThreeAndColumnsOneTo638) {
     ASSERT_EQ(workBufferB[i], expected[i]) << "row " << i / 640 << " column " << i % 640;
 }
 
-TEST(ScrollText, NothingAfterTheLastWord) {
+TEST_F(ScrollText, NothingAfterTheLastWord) {
   scrollWordCount = 49;
   workBufferB[640 + 5] = 40;
   ScrollTextAddWord(workBufferB);
@@ -100,7 +107,7 @@ TEST(ScrollText, NothingAfterTheLastWord) {
   EXPECT_EQ(workBufferB[640 + 5], 40);  // no blur either
 }
 
-TEST(ScrollText, OneWordAFrameUntilTheTimetableCatchesUp) {
+TEST_F(ScrollText, OneWordAFrameUntilTheTimetableCatchesUp) {
   const struct {
     int clock, frames, index;
   } steps[] = {
@@ -111,13 +118,13 @@ TEST(ScrollText, OneWordAFrameUntilTheTimetableCatchesUp) {
   };
   for (const auto& s : steps) {
     sceneClock = s.clock;
-    for (int f = 0; f < s.frames; ++f) ScrollTextFrame();
+    for (int f = 0; f < s.frames; ++f) ScrollTextFrame(sceneClock.load());
     EXPECT_EQ(scrollTimeIndex, s.index) << "clock " << s.clock;
     EXPECT_EQ(scrollWordCount, s.index < 49 ? s.index : 49);
   }
 }
 
-TEST(ScrollText, DecayAndOrOverlay) {
+TEST_F(ScrollText, DecayAndOrOverlay) {
   scrollTimeIndex = 50;  // no release
   const struct {
     uint8_t strip, frame, stripAfter, frameAfter;
@@ -133,7 +140,7 @@ TEST(ScrollText, DecayAndOrOverlay) {
   }
   workBufferB[36 * 640] = 50;  // below the strip: neither decayed nor laid over
   frameBuffer[36 * 640] = 1;
-  ScrollTextFrame();
+  ScrollTextFrame(sceneClock.load());
   for (int i = 0; i < n; ++i) {
     const int at = 35 * 640 + 600 + i;
     EXPECT_EQ(workBufferB[at], cases[i].stripAfter) << i;

@@ -17,7 +17,7 @@ Matrix4 Filled(double base) {
 
 void Advance(int32_t clock) {
   sceneClock = clock;
-  AdvanceCamera();
+  AdvanceCamera(sceneClock.load());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine3d/engine3d.h"
+#include "scenes/scenes.h"
 #include "test_support.h"
 
 namespace {

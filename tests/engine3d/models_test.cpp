@@ -229,7 +229,7 @@ ObjFile ReadObj(const std::string& dir, const std::string& name) {
 V Turned(V stored) { return {-stored.x, stored.z, stored.y}; }
 
 TEST(Models, ObjExportIsYUpRightHandedWithFrontsAndColours) {
-  const std::string dir = ::testing::TempDir() + "models_obj_export_" + std::to_string(getpid());
+  const std::string dir = test_support::TestOutputDir();
   std::filesystem::create_directories(dir);
   ASSERT_TRUE(ExportModelsObj(dir.c_str()));
   for (const ModelCase& c : models) {

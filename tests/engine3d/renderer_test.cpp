@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine3d/engine3d.h"
+#include "scenes/scenes.h"
 #include "platform/machine.h"
 #include "show/show.h"
 

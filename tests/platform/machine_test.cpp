@@ -1,5 +1,5 @@
 // Machine services over the virtual PC: presentation windows, DMA addresses, the DAC, the
-// keyboard poll and the tick service.
+// keyboard poll, the timer and DOS memory.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -73,43 +73,18 @@ TEST(Palette, SetPaletteEntryChangesOnlyTheRamCopy) {
 TEST(PollKeyboard, ReflectsTheLastScanCode) {
   test_support::FreshMachine();
   PcKeyEvent(0x01, true);
-  PollKeyboard();
-  EXPECT_TRUE(escPressed);
+  EXPECT_TRUE(PollKeyboard());
   PcKeyEvent(0x81, false);  // released before the next poll
-  PollKeyboard();
-  EXPECT_FALSE(escPressed);
+  EXPECT_FALSE(PollKeyboard());
   PcKeyEvent(0x01, true);
   PcKeyEvent(0x1E, true);  // another key after Esc
-  PollKeyboard();
-  EXPECT_FALSE(escPressed);
+  EXPECT_FALSE(PollKeyboard());
   EXPECT_EQ(keyboardTypeAhead.load(), 0);  // the poll empties the type-ahead buffer
-}
-
-TEST(TickService, AdvancesBothClocksAtFiftyHertz) {
-  test_support::FreshMachine();
-  HookTimer();
-  const PcTime start = HeadlessNow();
-  HeadlessAdvanceTo(start + pitInputHz * 10ull);  // ten seconds
-  EXPECT_EQ(showClock, 500);  // 1193182 / 23863 = 50.0013 a second
-  EXPECT_EQ(sceneClock, 500);
-  UnhookTimer();
-  HeadlessAdvanceTo(HeadlessNow() + pitInputHz);
-  EXPECT_EQ(showClock, 500);  // unhooked: the clocks stop
-}
-
-TEST(TickService, IsSkippedWhileBusy) {
-  test_support::FreshMachine();
-  tickBusy = 1;
-  TickService();
-  EXPECT_EQ(showClock, 0);
-  tickBusy = 0;
-  TickService();
-  EXPECT_EQ(showClock, 1);
 }
 
 TEST(Interrupts, ATickDueWhileMaskedArrivesAtUnmask) {
   test_support::FreshMachine();
-  HookTimer();
+  HookTimer(TickService);
   DisableInterrupts();
   HeadlessAdvanceTo(HeadlessNow() + 23863 * 3);
   EXPECT_EQ(showClock, 0);

@@ -17,7 +17,7 @@ TEST(FlightShow, ScreensMatchGoldensAndTheMeltCountsNoFrame) {
   };
   // Esc from 9060 ends the show some 260 melt frames in, from 8790 on the melt's first frame.
   std::vector<std::string> arguments{"--seed", "1", "--stop-at", "9060"};
-  const std::string dir = testing::TempDir();
+  const std::string dir = test_support::TestOutputDir() + "/";
   for (const Shot& s : shots) {
     arguments.push_back("--screenshot");
     arguments.push_back(std::to_string(s.tick) + ":" + dir + s.name + ".png");

@@ -2,7 +2,7 @@
 // bright end frame.
 #include <vector>
 
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 #include "engine3d/engine3d.h"
 #include "scenes/scenes.h"
 #include "test_support.h"

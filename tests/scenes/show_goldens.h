@@ -9,7 +9,8 @@
 
 inline void ExpectShowMatchesGoldens(const std::string& name, int32_t sceneStart, std::vector<int32_t> sceneTicks) {
   std::vector<std::string> args = {"--seed", "1", "--stop-at", std::to_string(sceneStart + sceneTicks.back() + 1)};
-  auto path = [&](int32_t t) { return testing::TempDir() + name + "_" + std::to_string(t) + ".png"; };
+  const std::string dir = test_support::TestOutputDir();
+  auto path = [&](int32_t t) { return dir + "/" + name + "_" + std::to_string(t) + ".png"; };
   for (int32_t t : sceneTicks) {
     args.push_back("--screenshot");
     args.push_back(std::to_string(sceneStart + t) + ":" + path(t));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "data/stone_circle_keys.h"
+#include "scenes/stone_circle_keys.h"
 #include "engine3d/engine3d.h"
 #include "scenes/scenes.h"
 #include "scenes/stone_circle.h"
@@ -250,10 +250,14 @@ bool RecordedEnd() {
 }  // namespace
 
 TEST(Scene2Show, TitleAndFlightEndOnTheirFirstPassingTestAndCountEveryPass) {
-  for (int s = 0; s < 2; ++s) originalEnd[s] = sceneBlocks[s].finished;
+  test_support::FreshMachine();
+  for (int s = 0; s < 2; ++s) {
+    originalEnd[s] = sceneBlocks[s].finished;
+    endTests[s].clear();
+  }
   sceneBlocks[0].finished = RecordedEnd<0>;
   sceneBlocks[1].finished = RecordedEnd<1>;
-  ASSERT_EQ(test_support::RunShow({"--seed", "1", "--stop-at", "4700"}), 0);
+  ASSERT_EQ(test_support::RunPrepared({"--seed", "1", "--stop-at", "4700"}), 0);
   const int32_t lastGoingOn[] = {1224, 3425};  // the end test holds from the next tick on
   for (int s = 0; s < 2; ++s) {
     const std::vector<EndTest>& t = endTests[s];

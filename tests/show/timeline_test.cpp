@@ -57,9 +57,11 @@ TEST(Timeline, ALateSetUpStartsItsSceneLateAndTheDelayCarriesOn) {
   // Scene 2's set-up starts as the title ends (1225) and takes 200 ticks, overrunning its cue
   // (1250) by about 175; scene 2 still runs its full 3426 ticks, so scene 3 (cue 4725) starts
   // about 127 ticks late.
+  test_support::FreshMachine();
+  scene3StartedAt = -1;
   sceneBlocks[1].setup = SlowSetup;
   sceneBlocks[2].draw = NoteStart;
-  ASSERT_EQ(RunShow({"--seed", "1", "--stop-at", "5000"}), 0);
+  ASSERT_EQ(test_support::RunPrepared({"--seed", "1", "--stop-at", "5000"}), 0);
   EXPECT_GE(scene3StartedAt, 4725 + 126);
   EXPECT_LE(scene3StartedAt, 4725 + 130);
 }
@@ -95,6 +97,8 @@ bool NoteEndTest() {
 }  // namespace
 
 TEST(Timeline, CuesEndTestsAndFrameCountsOfTheSixBlocks) {
+  test_support::FreshMachine();
+  for (int i = 0; i <= sceneCount; ++i) passes[i] = presents[i] = endReading[i] = 0;
   for (int i = 0; i < sceneCount; ++i) {
     SceneBlock& b = sceneBlocks[i];
     realEndTest[i] = b.finished;
@@ -104,7 +108,7 @@ TEST(Timeline, CuesEndTestsAndFrameCountsOfTheSixBlocks) {
     b.beforePhase = b.setup = b.afterPresent = nullptr;
     cueSeen[i + 1] = -1;
   }
-  ASSERT_EQ(RunShow({"--seed", "1"}), 0);
+  ASSERT_EQ(test_support::RunPrepared({"--seed", "1"}), 0);
   const struct {
     int32_t cue;
     int32_t lastLow, lastHigh;  // sceneClock read by the end test that ended the block

@@ -2,7 +2,7 @@
 // pattern boundary, volumes and the mix.
 #include <cstring>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "sound/sound.h"
 #include "test_support.h"
 

@@ -2,7 +2,7 @@
 // what the card plays, and the start-up lines of the sound path.
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "pc/pc.h"
 #include "sound/sound.h"
 #include "test_support.h"
@@ -36,7 +36,7 @@ void StartShowSound() {
   ArmCard();
   SpeakerOn();
   FillPatterns();
-  HookTimer();
+  HookTimer(TickService);
 }
 }  // namespace
 
@@ -102,10 +102,9 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
       {0x220, "-8", "! DMA channel 8 cannot carry 8-bit sound (use 1 to 3): sound disabled !", false, 1},
   };
   for (const Case& c : cases) {
-    PcPlaceSoundCard(c.base);
     std::vector<std::string> args = {"--seed", "1", "--stop-at", "20"};
     if (*c.argument) args.push_back(c.argument);
-    ASSERT_EQ(test_support::RunShow(args), 0);
+    ASSERT_EQ(test_support::RunShow(args, c.base), 0);
     const std::string& text = test_support::CapturedText();
     EXPECT_NE(text.find(c.expected), std::string::npos) << text;
     EXPECT_EQ(text.find("loading audio.." + std::string(17, '.') + "done.\n") != std::string::npos, c.loads)
@@ -121,7 +120,7 @@ TEST(Streaming, StartUpLinesOfTheSoundPath) {
 TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   test_support::FreshMachine();
   FillPatterns();
-  const std::string path = testing::TempDir() + "song_export_test.wav";
+  const std::string path = test_support::TestOutputDir() + "/song.wav";
   std::string error;
   ASSERT_TRUE(WriteSongWav(path, error)) << error;
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -143,6 +142,6 @@ TEST(SongExport, WavHoldsTheOrderListAsTheCardPlaysIt) {
   for (int k = 0; k < 28; ++k)
     for (int i : {0, 32767, 32768, 65535})
       ASSERT_EQ(file[44 + k * 65536 + i], patternBuffers[orderList[k]][i]) << k << " " << i;
-  EXPECT_FALSE(WriteSongWav(testing::TempDir() + "no/such/dir/song.wav", error));
+  EXPECT_FALSE(WriteSongWav(test_support::TestOutputDir() + "/no/such/dir/song.wav", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
 }

@@ -14,4 +14,4 @@ add_custom_command(
   DEPENDS model_generator ${model_inputs}
   COMMENT "Generating the built-in models"
   VERBATIM)
-target_sources(tavo_core PRIVATE ${models_output})
+target_sources(tavo_engine3d PRIVATE ${models_output})

@@ -9,4 +9,4 @@ add_custom_command(
   COMMAND picture_gen ${picture_inputs} ${picture_output} ${CMAKE_BINARY_DIR}/generated/picture.pgm
   DEPENDS picture_gen ${picture_inputs}
   COMMENT "Drawing and packing the picture")
-target_sources(tavo_core PRIVATE ${picture_output})
+target_sources(tavo_effects2d PRIVATE ${picture_output})

@@ -1,4 +1,4 @@
-# The song: song_gen compiles data/song into the constant tables of src/data/song.h and
+# The song: song_gen compiles data/song into the constant tables of src/sound/song.h and
 # refuses a song whose mix would wrap. `song_preview` renders build/song_preview.wav.
 add_executable(song_gen
   ${CMAKE_SOURCE_DIR}/tools/song/main.cpp
@@ -19,7 +19,7 @@ add_custom_command(
   DEPENDS song_gen ${song_sources}
   COMMENT "Composing the song tables"
   VERBATIM)
-target_sources(tavo_core PRIVATE ${CMAKE_BINARY_DIR}/generated/song.cpp)
+target_sources(tavo_sound PRIVATE ${CMAKE_BINARY_DIR}/generated/song.cpp)
 
 add_custom_target(song_preview
   COMMAND song_gen ${CMAKE_SOURCE_DIR}/data/song --wav ${CMAKE_BINARY_DIR}/song_preview.wav --levels
@@ -30,8 +30,8 @@ add_custom_target(song_preview
 # after this file is read, so the link waits for the end of the directory.
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 function(tavo_song_link_module_test)
-  if(TARGET data_tests)
-    target_link_libraries(data_tests PRIVATE PkgConfig::OPENMPT)
+  if(TARGET sound_tests)
+    target_link_libraries(sound_tests PRIVATE PkgConfig::OPENMPT)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL tavo_song_link_module_test)

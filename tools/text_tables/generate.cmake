@@ -9,4 +9,4 @@ add_custom_command(
   COMMAND text_tables_gen ${text_tables_inputs} ${text_tables_output}
   DEPENDS text_tables_gen ${text_tables_inputs}
   COMMENT "Generating the font, scroll text and greeting tables")
-target_sources(tavo_core PRIVATE ${text_tables_output})
+target_sources(tavo_effects2d PRIVATE ${text_tables_output})

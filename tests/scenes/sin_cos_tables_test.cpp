@@ -1,7 +1,7 @@
 // The sine and cosine byte tables: rounded to nearest, not truncated, over 0..254.
 #include <gtest/gtest.h>
 
-#include "show/show.h"
+#include "scenes/scenes.h"
 
 TEST(SinCosTables, EntriesAreRoundedAndSpan0To254) {
   BuildSinCosTables();

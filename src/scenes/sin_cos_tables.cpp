@@ -1,11 +1,14 @@
 // Tables built at launch and shared by the title and the greetings scene.
 #include <cmath>
 
-#include "platform/runtime.h"
-#include "show/show.h"
+#include <cstring>
 
-uint8_t sinTab[256];
-uint8_t cosTab[256];
+#include "platform/runtime.h"
+#include "scenes/scenes.h"
+
+SinCosTables sinCosTables;
+
+void ResetSinCosTables() { std::memset(&sinCosTables, 0, sizeof sinCosTables); }
 
 void BuildSinCosTables() {
   for (int i = 0; i < 256; ++i) {

@@ -1,6 +1,6 @@
 // The exported module, read back by an ordinary tracker library: its shape, the notes and
 // instruments of every cell, the song's length and that it plays.
-#include "data/song_module.h"
+#include "sound/song_module.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,15 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
+#include "test_support.h"
 
 namespace {
 
 uint16_t Word(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 TEST(SongModule, LoadsAsAFourChannelModule) {
-  const std::string path = testing::TempDir() + "song_module_test.mod";
+  const std::string path = test_support::TestOutputDir() + "/song.mod";
   std::string error;
   ASSERT_TRUE(WriteSongModule(path, error)) << error;
   std::ifstream file(path, std::ios::binary);

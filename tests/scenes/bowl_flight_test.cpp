@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
+#include "scenes/scenes.h"
 #include "show/show.h"
 
 namespace {
@@ -215,7 +216,7 @@ class BowlFlight : public ::testing::Test {
     for (int32_t tick = 0; tick <= lastTick; ++tick) {
       if (tick > 0) {
         sceneClock = tick;
-        AdvanceCamera();
+        AdvanceCamera(tick);
       }
       reports.push_back(Judge(tick));
       RotateZ(meshObjects[figureSlot].matrix, M_PI / 20);

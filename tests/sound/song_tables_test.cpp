@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "data/song.h"
+#include "sound/song.h"
 #include "sound/sound.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // Turns the song tables into a tracker module: the same notes, samples and order, with the
 // per-row volumes as set-volume effects. Reads only the tables; knows nothing of the player.
-#include "data/song_module.h"
+#include "sound/song_module.h"
 
 #include <cstdio>
 
-#include "data/song.h"
+#include "sound/song.h"
 
 namespace {
 

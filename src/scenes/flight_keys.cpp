@@ -1,6 +1,6 @@
 // Camera key tables of the lettering flight and the picture flight: rotation rows to four
 // places, positions to two. Loading, the Z shift and the interpolation live in engine3d.
-#include "data/flight_keys.h"
+#include "scenes/flight_keys.h"
 
 const Matrix4 scene3KeyMatrices[scene3KeyCount] = {
     {{{-0.5028, -0.8626, 0.0561, 0}, {-0.0069, -0.0609, -0.9981, 0}, {0.8644, -0.5023, 0.0247, 0}, {4318.63, 4027.56, -150.61, 1}}},  // 0

@@ -1,6 +1,6 @@
 // Camera keys of the stone-circle flight, to four decimals in the axes and two in the
 // positions; the last time (3350) also sets the scene's length.
-#include "data/stone_circle_keys.h"
+#include "scenes/stone_circle_keys.h"
 
 const Matrix4 stoneCircleKeyMatrices[] = {
     {{{-0.9599, 0.2424, 0.1407, 0},
