@@ -6,7 +6,9 @@
 #include "host/export_assets.h"
 #include "host/headless.h"
 #include "host/options.h"
+#if TAVO_WINDOW
 #include "host/sdl_host.h"
+#endif
 #include "platform/runtime.h"
 
 namespace {
@@ -69,7 +71,11 @@ int main(int argc, char** argv) {
     status = RunHeadless(options);
   } else {
     std::string noDisplay;
+#if TAVO_WINDOW
     status = RunWindowed(options, noDisplay);
+#else
+    noDisplay = "this build has no window (SDL2 was missing when it was configured)";
+#endif
     if (!noDisplay.empty()) status = RenderInstead(options, noDisplay);
   }
   FlushOutput();

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <utility>
 
-DepthEntry depthList[depthCapacity];
-uint16_t depthCount = 0;
+DepthState depthState;
+
+void ResetDepthState() { std::memset(&depthState, 0, sizeof depthState); }
 
 void QuickSortRange(int32_t lo, int32_t hi) {
   int32_t i = lo, j = hi;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/target.h"
 #include "platform/machine.h"
 
 namespace {
@@ -96,7 +97,7 @@ namespace {
 // Spans are short (about 28 pixels): a few overlapping 16-byte stores beat a library call
 // and its string-store start-up. n > 0.
 void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
-  using Block = uint8_t __attribute__((vector_size(16)));
+  using Block = TargetBytes16;
   if (n >= 16) {
     const Block block = Block{} + colour;
     uint8_t* const end = p + n - 16;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/show_link.h"
+#include "pc/screen.h"
 
 namespace {
 double CpuSeconds() {
@@ -18,7 +19,7 @@ double CpuSeconds() {
 // The floor of a pass that draws and presents a frame: one 256 000-byte frame copied
 // twice. The median of several timed batches, in milliseconds per frame.
 double FrameCopyFloorMs() {
-  constexpr size_t frameBytes = 256000;
+  constexpr size_t frameBytes = screenBytes;
   constexpr int batches = 9, copiesPerBatch = 200;
   std::vector<unsigned char> a(frameBytes, 1), b(frameBytes), c(frameBytes);
   volatile unsigned char sink = 0;

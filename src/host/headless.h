@@ -17,6 +17,8 @@ class VirtualTime : public TimeSource {
   ~VirtualTime() override;
   // Called at every keyboard poll, before its cost is charged (the benchmark's feed).
   std::function<void()> onKeyboardPoll;
+  // Called at every presented image, before its frame-slot wait (the fingerprint's feed).
+  std::function<void()> onPresent;
 
   // Becomes the machine's clock at time 0 without powering it on (tests power on themselves).
   void Link();

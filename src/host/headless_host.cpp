@@ -2,7 +2,11 @@
 // and the benchmark's report when asked for).
 #include "host/headless.h"
 
+#include <cstdio>
+
 #include "host/benchmark.h"
+#include "host/fingerprint.h"
+#include "platform/runtime.h"
 #include "host/screenshots.h"
 
 namespace {
@@ -31,6 +35,7 @@ void VirtualTime::LinkIdle() { linked->AdvanceTo(PcNextEvent(linked->now_)); }
 
 void VirtualTime::LinkPresentWait() {
   VirtualTime& t = *linked;
+  if (t.onPresent) t.onPresent();
   if (t.fps_ > 0) t.AdvanceTo(PcNextFrameSlot(t.now_, t.fps_));
 }
 
@@ -117,7 +122,12 @@ int RunHeadless(PortOptions& options) {
   if (options.benchmark) time.onKeyboardPoll = [&benchmark] { benchmark.Poll(); };
   Session session(options, {time, {&screenshots}});
   if (options.benchmark) benchmark.Start();
+  if (options.fingerprint) FingerprintStart(), time.onPresent = FingerprintPresent;
   const int status = session.Run();
   if (options.benchmark) benchmark.Report();
+  if (options.fingerprint) {
+    FlushOutput();
+    std::fputs(FingerprintLines().c_str(), stdout);
+  }
   return status;
 }

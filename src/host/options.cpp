@@ -116,6 +116,8 @@ const OptionEntry optionTable[] = {
      [](const std::string&, PortOptions& o, std::string&) { return o.headless = true; }},
     {"--benchmark", nullptr, "headless run reporting frames and CPU time per scene",
      [](const std::string&, PortOptions& o, std::string&) { return o.benchmark = o.headless = true; }},
+    {"--fingerprint", nullptr, "headless run, then a hash line per scene and one of the show",
+     [](const std::string&, PortOptions& o, std::string&) { return o.fingerprint = o.headless = true; }},
     {"--seed", "N", "seed the random generator with N instead of the time of day", ParseSeed},
     {"--fps", "N", "frame slots per second (default 50; 0 = no frame pacing)",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number"); }},
@@ -151,6 +153,7 @@ const OptionEntry* FindOption(const std::string& name) {
 bool CheckCombinations(const PortOptions& o, std::string& error) {
   if (!o.capturePath.empty() && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
   else if (!o.capturePath.empty() && o.benchmark) error = "--capture and --benchmark cannot be combined";
+  else if (!o.capturePath.empty() && o.fingerprint) error = "--capture and --fingerprint cannot be combined";
   return error.empty();
 }
 

@@ -21,6 +21,7 @@ enum class PictureAspect { fourByThree, square, stretch };
 struct PortOptions {
   bool headless = false;
   bool benchmark = false;
+  bool fingerprint = false;  // headless, then hash lines of the presented frames and samples
   bool fullscreen = false;
   bool help = false;
   bool version = false;

@@ -10,11 +10,11 @@
 #include <mutex>
 
 #include "pc/screen.h"
+#include "pc/target.h"  // PcWide
 
 // ---- Time -------------------------------------------------------------------------------
 // Machine time is counted in interval-timer input clocks since power-on, never in seconds.
 using PcTime = uint64_t;
-__extension__ typedef unsigned __int128 PcWide;  // products of times and rates
 constexpr uint32_t pitInputHz = 1193182;  // timer input clocks per second
 
 // What the host provides. Every busy-wait of the show ends in idle(); presenting a frame ends

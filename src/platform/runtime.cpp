@@ -11,9 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
 
 #include "pc/pc.h"
 
@@ -73,27 +70,31 @@ void ResetRandom() { randomGenerator = RandomGenerator{}; }
 
 // ---- Numbers ----------------------------------------------------------------------------
 
-// A result that does not fit 32 bits (or a NaN) gives the FPU's integer indefinite,
-// -2^31, as a masked 32-bit store does, not the low bits of a wider integer.
-static int32_t Fit32(long long r) {
-  return r < INT32_MIN || r > INT32_MAX ? INT32_MIN : static_cast<int32_t>(r);
+#if TAVO_CHECKED_REAL  // angles kept for the trig check, roots replayed
+Real Sine(Real x) {
+  checkedRealLog.angles.push_back(ToExtended(x));
+  return FromExtended(ExtendedSine(ToExtended(x)));
 }
-
-int32_t RoundNearest(Real x) {
-  const int saved = std::fegetround();
-  if (saved == FE_TONEAREST) return Fit32(std::llrint(x));  // the usual case: no mode switch
-  std::fesetround(FE_TONEAREST);
-  const long long r = std::llrint(x);
-  std::fesetround(saved);
-  return Fit32(r);
+Real Cosine(Real x) {
+  checkedRealLog.angles.push_back(ToExtended(x));
+  return FromExtended(ExtendedCosine(ToExtended(x)));
 }
-
-// The FPU takes no argument of magnitude 2^63 or more: such an angle gives a NaN.
-static constexpr Real trigLimit = 9223372036854775808.0L;  // 2^63
-Real Sine(Real x) { return std::fabs(x) < trigLimit ? std::sin(x) : std::numeric_limits<Real>::quiet_NaN(); }
-Real Cosine(Real x) { return std::fabs(x) < trigLimit ? std::cos(x) : std::numeric_limits<Real>::quiet_NaN(); }
+Real SquareRoot(Real x) {
+  const long double r = std::sqrt(x.v);
+  CheckedSame(ExtendedSquareRoot(ToExtended(x)), r);
+  return CheckedReal(r);
+}
+#else
+Real Sine(Real x) { return FromExtended(ExtendedSine(ToExtended(x))); }
+Real Cosine(Real x) { return FromExtended(ExtendedCosine(ToExtended(x))); }
+#if TAVO_NATIVE_REAL
 Real SquareRoot(Real x) { return std::sqrt(x); }
-Real Pi() { return 3.14159265358979323846264338327950288L; }
+#else
+Real SquareRoot(Real x) { return ExtendedSquareRoot(x); }
+#endif
+#endif
+Real Pi() { return FromExtended(ExtendedFromBits(0xC90FDAA22168C235ull, 0x4000)); }
+Real RealNaN() { return FromExtended(ExtendedFromBits(0xC000000000000000ull, 0x7FFF)); }
 
 int32_t SquareInt(int32_t x) {
   return static_cast<int32_t>(static_cast<uint32_t>(x) * static_cast<uint32_t>(x));
@@ -213,15 +214,9 @@ void ConsoleNewScreen() {
 static void ReadCpuFlags() {
   cpuHasMmx = false;
   cpuHas3D = false;
-#if defined(__x86_64__) || defined(__i386__)
-  unsigned a, b, c, d;
-  if (__get_cpuid(1, &a, &b, &c, &d)) cpuHasMmx = (d >> 23) & 1u;
-  if (cpuHasMmx) {
-    // No check of the highest extended function, as the flag was always read.
-    __cpuid(0x80000001u, a, b, c, d);
-    cpuHas3D = (d >> 31) & 1u;
-  }
-#endif
+  uint32_t r[4];
+  if (TargetCpuid(1, r)) cpuHasMmx = (r[3] >> 23) & 1u;
+  if (cpuHasMmx && TargetCpuid(0x80000001u, r)) cpuHas3D = (r[3] >> 31) & 1u;
 }
 
 [[noreturn]] void RunTimeError(int number, uintptr_t address) {

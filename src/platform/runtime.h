@@ -2,14 +2,35 @@
 // console text, command line, CPU flags and program exit. Knows nothing of the show.
 #pragma once
 
-#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Reals of the show are x87 extended precision.
+#include "pc/target.h"
+#include "platform/extended.h"
+
+// Reals of the show are x87 extended precision: the FPU's own where the build has it,
+// otherwise the software format with the same bits.
+#if TAVO_CHECKED_REAL
+#include "platform/checked_real.h"
+using Real = CheckedReal;
+inline Extended ToExtended(Real x) { return CheckedBits(x.v); }
+inline Real FromExtended(Extended e) { return CheckedReal(X87FromBits(e.significand, e.signExponent)); }
+inline bool IsNaN(Real x) { return x.v != x.v; }
+#elif TAVO_NATIVE_REAL
 using Real = long double;
-static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit x87 extended format");
+inline Extended ToExtended(Real x) {
+  Extended e;
+  X87Bits(x, e.significand, e.signExponent);
+  return e;
+}
+inline Real FromExtended(Extended e) { return X87FromBits(e.significand, e.signExponent); }
+inline bool IsNaN(Real x) { return x != x; }
+#else
+using Real = Extended;
+inline Extended ToExtended(Real x) { return x; }
+inline Real FromExtended(Extended e) { return e; }
+#endif
 
 // Length-prefixed string: length 0..255, then the characters (no terminator relied on).
 struct ShortString {
@@ -39,11 +60,14 @@ void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
 void ResetRandom();         // the whole record as at program start, port option off
 
-int32_t RoundNearest(Real x);  // nearest, ties to even, whatever the FPU rounding mode
-Real Sine(Real x);
+// Nearest, ties to even, whatever the FPU rounding mode: from the bits, so no mode to save;
+// beyond 32 bits (or a NaN) -2^31, as the FPU's masked 32-bit store gives.
+inline int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
+Real Sine(Real x);    // correctly rounded; magnitude 2^63 or more, infinity or NaN: a NaN
 Real Cosine(Real x);
 Real SquareRoot(Real x);
-Real Pi();
+Real Pi();            // pi rounded to nearest, as the FPU loads it
+Real RealNaN();       // the quiet NaN the show's angle checks give
 int32_t SquareInt(int32_t x);  // low 32 bits of x*x
 int32_t AbsInt(int32_t x);     // -2^31 stays -2^31
 void FillBytes(void* address, uint32_t count, uint8_t value);

@@ -168,7 +168,7 @@ void AnimateRings() {
   for (int k = 0; k < 32; ++k) {
     outer.points[k].x = plan.outerX[k];
     outer.points[k].y = plan.outerY[k];
-    outer.points[k].z = static_cast<double>(50 * Sine((5.333L * scene2Loop.ringPhase + k) * pi / 3) + 100);
+    outer.points[k].z = static_cast<double>(50 * Sine((static_cast<Real>(5.333L) * scene2Loop.ringPhase + k) * pi / 3) + 100);
   }
   ParticleRing& inner = particleRings[1];
   for (int k = 0; k < 12; ++k) {

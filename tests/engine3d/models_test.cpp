@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "engine3d/engine3d.h"
+#include "scenes/scenes.h"
+#include "test_support.h"
 
 namespace {
 

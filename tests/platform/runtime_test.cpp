@@ -61,7 +61,7 @@ TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
                // past 32 bits: the integer indefinite, never the low bits of the value
                {2147483647.4L, INT32_MAX}, {-2147483648.5L, INT32_MIN}, {2147483647.5L, INT32_MIN},
                {4294967301.0L, INT32_MIN}, {-1e30L, INT32_MIN},
-               {std::numeric_limits<Real>::quiet_NaN(), INT32_MIN}};
+               {RealNaN(), INT32_MIN}};
   for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
     std::fesetround(mode);
     for (const auto& c : cases) EXPECT_EQ(RoundNearest(c.x), c.expected) << static_cast<double>(c.x);
@@ -72,14 +72,13 @@ TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
 
 TEST(RealFunctions, AnglesOfMagnitude2To63OrMoreGiveNaN) {
   const Real big = 9223372036854775808.0L;  // 2^63
-  for (const Real x : {big, -big, big * 4, std::numeric_limits<Real>::infinity()}) {
-    EXPECT_TRUE(std::isnan(Sine(x))) << static_cast<double>(x);
-    EXPECT_TRUE(std::isnan(Cosine(x))) << static_cast<double>(x);
+  for (const Real x : {big, -big, big * 4, FromExtended(ExtendedFromBits(extendedIntegerBit, 0x7FFF))}) {
+    EXPECT_TRUE(IsNaN(Sine(x))) << static_cast<double>(x);
+    EXPECT_TRUE(IsNaN(Cosine(x))) << static_cast<double>(x);
   }
   const Real below = big - 1024;  // just under 2^63
-  EXPECT_FALSE(std::isnan(Sine(below)));
-  EXPECT_FALSE(std::isnan(Cosine(-below)));
-  EXPECT_EQ(Sine(0.5L), std::sin(0.5L));
+  EXPECT_FALSE(IsNaN(Sine(below)));
+  EXPECT_FALSE(IsNaN(Cosine(-below)));
 }
 
 TEST(Integers, SquareKeepsLow32BitsAndAbsKeepsTheMinimum) {
@@ -147,6 +146,7 @@ TEST(FatalPath, IntegerDivisionByZeroReportsRuntimeError200) {
 #ifdef TAVO_SANITIZED
   GTEST_SKIP() << "the sanitizers take the division fault first";
 #endif
+  if (!TAVO_DIVIDE_TRAPS) GTEST_SKIP() << "this CPU's integer division by zero does not trap";
   EXPECT_EXIT(
       {
         InitRuntime();

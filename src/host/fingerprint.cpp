@@ -1,0 +1,62 @@
+// --fingerprint: XXH3-128 over what a viewer would get, so one line pins a whole run: at each
+// presentation the 256000 screen indices, the 768 DAC bytes and the card's output samples
+// finished since the previous presentation. Frames of start-up count for the show only.
+#include "host/fingerprint.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "pc/pc.h"
+#include "show/show.h"
+
+namespace {
+struct Fingerprint {
+  XXH3_state_t scenes[sceneCount + 1];  // by showPhase; 0 (start-up) is never reported
+  XXH3_state_t show;                    // every presented frame
+  uint64_t slotsHashed = 0;             // card output slots already in the hashes
+  std::vector<uint8_t> samples;         // the current span's samples
+};
+Fingerprint fingerprint;
+
+void Update(XXH3_state_t& state, const void* data, size_t size) { XXH3_128bits_update(&state, data, size); }
+
+std::string Hex(XXH3_state_t& state) {
+  const XXH128_hash_t h = XXH3_128bits_digest(&state);
+  char text[40];
+  std::snprintf(text, sizeof text, "%016" PRIx64 "%016" PRIx64, h.high64, h.low64);
+  return text;
+}
+}  // namespace
+
+void FingerprintStart() {
+  for (XXH3_state_t& s : fingerprint.scenes) XXH3_128bits_reset(&s);
+  XXH3_128bits_reset(&fingerprint.show);
+  fingerprint.slotsHashed = 0;
+}
+
+void FingerprintPresent() {
+  Fingerprint& f = fingerprint;
+  const uint64_t finished = SoundCardSlotsAt(PcNow());
+  f.samples.resize(finished > f.slotsHashed ? finished - f.slotsHashed : 0);
+  if (!f.samples.empty()) SoundCardOutput(f.slotsHashed, f.samples.data(), static_cast<uint32_t>(f.samples.size()));
+  f.slotsHashed = finished > f.slotsHashed ? finished : f.slotsHashed;
+  XXH3_state_t& scene = f.scenes[showPhase <= sceneCount ? showPhase : 0];
+  std::lock_guard<std::mutex> lock(pcDisplayLock);
+  for (XXH3_state_t* s : {&scene, &f.show}) {
+    Update(*s, videoMemory, 256000);
+    Update(*s, dacTable, sizeof dacTable);
+    Update(*s, f.samples.data(), f.samples.size());
+  }
+}
+
+std::string FingerprintLines() {
+  std::string lines;
+  for (int n = 1; n <= sceneCount; ++n) lines += "fingerprint: scene " + std::to_string(n) + " " + Hex(fingerprint.scenes[n]) + "\n";
+  lines += "fingerprint: show " + Hex(fingerprint.show) + "\n";
+  return lines;
+}
