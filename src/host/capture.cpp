@@ -102,6 +102,7 @@ class CaptureConductor : public VideoSink {
   uint64_t UsableFrames() const;
   void StartSound();
   void FeedSound();
+  void RestartSound(uint64_t frames);
   bool FinishSound(std::string& failure);
   bool Join(uint64_t frames, CaptureFile& output, std::string& failure);
   bool ReadBack(CaptureFile& output, uint64_t frames, std::string& failure);
@@ -453,6 +454,17 @@ void CaptureConductor::StartSound() {
   StartFfmpeg(sound_, ffmpeg_, args, {soundFile_.fd}, true, -1, soundFailure_);
 }
 
+// After Ctrl-C the file is often much shorter than the show: its sound alone is encoded
+// afresh rather than waiting for the whole show's.
+void CaptureConductor::RestartSound(uint64_t frames) {
+  KillFfmpeg(sound_);
+  DiscardTemp(soundFile_);
+  samples_.resize(std::min<size_t>(samples_.size(), CaptureSamplesBefore(frames, settings_.fps)));
+  soundSent_ = 0;
+  soundFailure_.clear();
+  StartSound();
+}
+
 // What the pipe takes now; the rest waits for the next slot (or the end).
 void CaptureConductor::FeedSound() {
   while (sound_.input >= 0 && soundSent_ < samples_.size()) {
@@ -559,6 +571,7 @@ int CaptureConductor::Conclude(bool replaceExisting) {
   CaptureFile output;
   if (failure.empty() && !CaptureAbandoned() && !interrupted && UsableFrames() != frames_)
     failure = "the parts hold " + std::to_string(UsableFrames()) + " of " + std::to_string(frames_) + " frames";
+  if (interrupted && frames < frames_) RestartSound(frames);
   if (failure.empty() && !CaptureAbandoned() && frames > 0 && FinishSound(failure) && Join(frames, output, failure) &&
       ReadBack(output, frames, failure))
     Commit(output, replaceExisting, failure);
