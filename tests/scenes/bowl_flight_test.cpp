@@ -1,11 +1,13 @@
 // The bowl against the picture flight's camera path: at every tick the renderer keeps every
 // bowl face that would show on the screen (no wall so near that the near, guard or size tests
-// drop it), and while keys 6 to 8 circle the figure the bowl leaves the figure in sight.
+// drop it), and while keys 6 to 8 circle the figure the bowl leaves the figure in sight and
+// is itself on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,7 @@ struct TickReport {
   int32_t tick;
   int holePixels;      // screen pixels where the bowl shows a hole
   int figureInSight;   // figure vertices on the screen with no bowl face between
+  double bowlShare;    // part of the screen the renderer filled with the bowl, 0..1
   double collapse;     // determinant of the camera's axes: 1 for a true rotation
 };
 
@@ -151,9 +154,17 @@ class BowlFlight : public ::testing::Test {
 
   // Renders the tick's frame as the scene does and judges what the renderer kept.
   static TickReport Judge(int32_t tick) {
+    std::memset(frameBuffer, 0, screenBytes);
     if (tick >= 1800) RenderScene4View(camera);
     else RenderScene4(camera);
-    return {tick, HolePixels(), FigureInSight(), CameraDeterminant()};
+    return {tick, HolePixels(), FigureInSight(), BowlShare(), CameraDeterminant()};
+  }
+
+  // Only the bowl and the figure are loaded, and the bowl is drawn in colours 64 to 127.
+  static double BowlShare() {
+    const auto bowlPixels = std::count_if(frameBuffer, frameBuffer + screenBytes,
+                                          [](uint8_t p) { return p >= 64 && p < 128; });
+    return static_cast<double>(bowlPixels) / screenBytes;
   }
 
   // Pixels, one ray per 2 x 2, where the nearest bowl face turned to the camera is one the
@@ -246,7 +257,7 @@ std::string Ranges(const std::vector<int32_t>& ticks) {
 // few frames smear the whole world across the screen and are not judged here.
 TEST_F(BowlFlight, NoShownFaceIsDroppedAnywhereOnThePath) {
   std::vector<int32_t> faulty, collapsed;
-  TickReport worst = {0, 0, 0, 0};
+  TickReport worst = {0, 0, 0, 0, 0};
   for (const TickReport& r : Fly()) {
     if (std::fabs(r.collapse) < 0.1) {
       collapsed.push_back(r.tick);
@@ -273,3 +284,20 @@ TEST_F(BowlFlight, FigureStaysInSightWhileKeysSixToEightCircleIt) {
                               << "; fewest vertices in sight " << fewest << " of " << modelFigure.vertexCount;
 }
 
+
+// Looking up at the figure the screen's lowest row is near level, so a bowl lying below the
+// camera is below the screen too: then only the pole shows (about 2% of the screen). The bowl
+// must stand up into the view behind the figure in most of these frames.
+TEST_F(BowlFlight, BowlFillsPartOfTheScreenWhileKeysSixToEightCircleTheFigure) {
+  const std::vector<TickReport> reports = Fly();
+  std::vector<double> shares;
+  std::vector<int32_t> faulty;
+  for (int32_t tick = scene4KeyTimes[6]; tick <= scene4KeyTimes[8]; ++tick) {
+    const double share = reports[static_cast<size_t>(tick)].bowlShare;
+    shares.push_back(share);
+    if (share < 0.05) faulty.push_back(tick);
+  }
+  std::sort(shares.begin(), shares.end());
+  EXPECT_GE(shares[shares.size() / 2], 0.15) << "median share of the screen";
+  EXPECT_TRUE(faulty.empty()) << "bowl almost out of the screen at ticks " << Ranges(faulty);
+}

@@ -412,11 +412,33 @@ void SquarePyramid(Mesh& mesh, P3 centre, double half, double height, double tur
   for (int i = 0; i < 4; ++i) face(base[i], base[(i + 1) % 4], apex);
 }
 
+// A tilt of the parts built after it: turned by `degrees` about the horizontal line through
+// (0, 0, pivotZ) square to the azimuth `toward`, so that the side at `toward` goes down.
+struct Tilt {
+  double degrees = 0, toward = 0, pivotZ = 0;
+};
+
+P3 Tilted(P3 p, const Tilt& tilt, bool direction) {
+  const double a = tilt.toward * degree, t = tilt.degrees * degree;
+  const P3 k = {-std::sin(a), std::cos(a), 0};  // the turning axis
+  const P3 v = direction ? p : p - P3{0, 0, tilt.pivotZ};
+  const P3 turned = std::cos(t) * v + std::sin(t) * Cross(k, v) + (Dot(k, v) * (1 - std::cos(t))) * k;
+  return direction ? turned : turned + P3{0, 0, tilt.pivotZ};
+}
+
+void ApplyTilt(Mesh& mesh, size_t firstVertex, size_t firstFace, const Tilt& tilt) {
+  if (tilt.degrees == 0) return;
+  for (size_t v = firstVertex; v < mesh.vertices.size(); ++v) mesh.vertices[v] = Tilted(mesh.vertices[v], tilt, false);
+  for (size_t f = firstFace; f < mesh.outward.size(); ++f) mesh.outward[f] = Tilted(mesh.outward[f], tilt, true);
+}
+
 Mesh BuildBowl(const std::string& path) {
   Mesh mesh;
   std::vector<P2> profile;
   int segments = 0;
+  Tilt tilt;
   for (const auto& t : Reader(path).lines) {
+    const size_t firstVertex = mesh.vertices.size(), firstFace = mesh.faces.size();
     if (t[0] == "model") {
       ReadModelLine(t, mesh);
     } else if (t[0] == "segments") {
@@ -462,9 +484,13 @@ Mesh BuildBowl(const std::string& path) {
         const double turn = Num(t, 2) + 360.0 * k / count;
         SquarePyramid(mesh, TurnZ({Num(t, 3), 0, Num(t, 4)}, turn), Num(t, 5), Num(t, 6), turn);
       }
+    } else if (t[0] == "tilt") {
+      // tilt DEGREES TOWARD PIVOT_Z: for the parts that follow; "tilt 0 0 0" ends it.
+      tilt = {Num(t, 1), Num(t, 2), Num(t, 3)};
     } else {
       Fail("bowl: unknown line '" + t[0] + "'");
     }
+    ApplyTilt(mesh, firstVertex, firstFace, tilt);
   }
   return mesh;
 }
