@@ -74,6 +74,11 @@ bool ParseCaptureSize(const std::string& value, PortOptions& o, std::string& err
   return true;
 }
 
+bool ParseQuality(const std::string& value, PortOptions& o, std::string& error) {
+  if (!CaptureQualityOf(value, o.quality)) error = "--quality needs small, share or best, not '" + value + "'";
+  return error.empty();
+}
+
 bool ParseSeed(const std::string& value, PortOptions& o, std::string& error) {
   o.seedGiven = true;
   return Whole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), o.seed,
@@ -146,6 +151,9 @@ const OptionEntry optionTable[] = {
     {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
     {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
     {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
+    {"--quality", "Q", "capture: small (smallest file), share (default) or best; .mkv is lossless", ParseQuality},
+    {"--capture-jobs", "N", "capture: encoders side by side (default one per core, fewer for short parts)",
+     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 1, 256, o.captureJobs, e, "--capture-jobs", "a whole number"); }},
     {"--fullscreen", nullptr, "start in fullscreen",
      [](const std::string&, PortOptions& o, std::string&) { return o.fullscreen = true; }},
     {"--scale", "N", "window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)",
@@ -222,7 +230,10 @@ std::string UsageText() {
                 "  PgDn / PgUp        next / previous scene\n"
                 "  F12                saves the show's screen as tavo-shot-TICK.png in the current directory\n"
                 "  M, + and -         mute, louder, softer (the window's sound only)\n"
-                "  F11 or Alt+Enter   fullscreen on and off\n";
+                "  F11 or Alt+Enter   fullscreen on and off\n"
+                "capture: --capture FILE replaces FILE; --fps from 1 to 1000 works in every format.\n"
+                "  Ctrl-C keeps what was rendered (status 130); a second Ctrl-C, SIGTERM, SIGHUP or\n"
+                "  SIGQUIT give up with no file (status 130, 143, 129, 131)\n";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {
