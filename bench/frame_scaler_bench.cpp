@@ -8,7 +8,8 @@
 namespace {
 void ConvertFrame(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  const auto layout = state.range(2) ? FrameLayout::yuv420 : FrameLayout::rgb24;
+  const FrameLayout layouts[] = {FrameLayout::rgb24, FrameLayout::yuv420, FrameLayout::bgr0};
+  const FrameLayout layout = layouts[state.range(2)];
   FrameScaler scaler;
   SetUpFrameScaler(scaler, w, h, PictureAspect::fourByThree, layout);
   std::vector<uint8_t> pixels(256000), out(FrameBytes(scaler));
@@ -22,5 +23,6 @@ void ConvertFrame(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(ConvertFrame)->Args({1280, 960, 1})->Args({1280, 960, 0})->Args({1920, 1080, 1})->Args({640, 480, 1})
+// Third argument: 0 RGB, 1 Y'CbCr 4:2:0, 2 BGR0.
+BENCHMARK(ConvertFrame)->Args({1280, 960, 1})->Args({1280, 960, 0})->Args({1280, 960, 2})->Args({1920, 1080, 1})->Args({640, 480, 1})
     ->Unit(benchmark::kMillisecond);

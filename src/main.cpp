@@ -15,7 +15,8 @@
 #include "platform/runtime.h"
 
 namespace {
-// Where no display exists, a plain `tavo` makes the video it cannot show.
+// Where no display exists, a plain `tavo` makes the video it cannot show, under a name that
+// is free: a file nobody named on the command line is never replaced.
 int RenderInstead(PortOptions& options, const std::string& reason) {
   const bool windowAsked = options.fullscreen || options.scale != 0 || options.integerScaling ||
                            options.aspect != PictureAspect::fourByThree;
@@ -23,19 +24,21 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
     std::fprintf(stderr, "tavo: %s; use --headless or --capture FILE\n", reason.c_str());
     return 1;
   }
-  options.capturePath = "tavo.mp4";
+  options.capturePath = FreeCaptureName("tavo.mp4");
   std::string error;
   if (!CheckWritable(options.capturePath, error, "capture")) {
-    std::fprintf(stderr, "tavo: %s; cannot render to tavo.mp4 instead: %s\n", reason.c_str(), error.c_str());
+    std::fprintf(stderr, "tavo: %s; cannot render to '%s' instead: %s\n", reason.c_str(),
+                 options.capturePath.c_str(), error.c_str());
     return 1;
   }
   if (FindOnPath("ffmpeg").empty()) {
-    std::fprintf(stderr, "tavo: %s; rendering to tavo.mp4 instead needs the ffmpeg program, which is not "
+    std::fprintf(stderr, "tavo: %s; rendering to a video instead needs the ffmpeg program, which is not "
                          "on the PATH (Debian or Ubuntu: sudo apt-get install ffmpeg)\n", reason.c_str());
     return 1;
   }
-  std::fprintf(stderr, "tavo: %s; rendering the show to tavo.mp4 instead\n", reason.c_str());
-  return RunCapture(options);
+  std::fprintf(stderr, "tavo: %s, so no window; rendering the show to '%s' instead\n", reason.c_str(),
+               options.capturePath.c_str());
+  return RunCapture(options, false);
 }
 
 int consoleWriteError = 0;  // errno of the show's first failed console write; 0 = none

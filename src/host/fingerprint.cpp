@@ -42,7 +42,7 @@ void FingerprintStart() {
 void FingerprintPresent() {
   Fingerprint& f = fingerprint;
   const uint64_t finished = SoundCardSlotsAt(PcNow());
-  f.samples.resize(finished > f.slotsHashed ? finished - f.slotsHashed : 0);
+  f.samples.resize(static_cast<size_t>(finished > f.slotsHashed ? finished - f.slotsHashed : 0));
   if (!f.samples.empty()) SoundCardOutput(f.slotsHashed, f.samples.data(), static_cast<uint32_t>(f.samples.size()));
   f.slotsHashed = finished > f.slotsHashed ? finished : f.slotsHashed;
   XXH3_state_t& scene = f.scenes[showPhase <= sceneCount ? showPhase : 0];

@@ -103,14 +103,15 @@ void SetUpFrameScaler(FrameScaler& scaler, int width, int height, PictureAspect 
   scaler.rect = r;
   BuildTaps(sourceW, r.w, scaler.columnTaps, scaler.columnFirst);
   BuildTaps(sourceH, r.h, scaler.rowTaps, scaler.rowFirst);
-  scaler.rowScratch.assign(static_cast<size_t>(sourceH) * r.w * (layout == FrameLayout::rgb24 ? 3 : 2), 0);
+  scaler.rowScratch.assign(static_cast<size_t>(sourceH) * r.w * static_cast<size_t>(PackedComponents(layout) ? PackedComponents(layout) : 2), 0);
   scaler.fullRow.assign(static_cast<size_t>(r.w) * 3, 0);
   if (layout == FrameLayout::yuv420) BuildChromaTaps(scaler);
 }
 
 size_t FrameBytes(const FrameScaler& s) {
   const size_t pixels = static_cast<size_t>(s.width) * s.height;
-  return s.layout == FrameLayout::rgb24 ? pixels * 3 : pixels + pixels / 2;
+  const int packed = PackedComponents(s.layout);
+  return packed ? pixels * static_cast<size_t>(packed) : pixels + pixels / 2;
 }
 
 namespace {
@@ -126,6 +127,11 @@ void ConvertPalette(FrameScaler& s, const uint8_t (*rgb)[3]) {
       for (int c = 0; c < 3; ++c) s.colour[i][c] = static_cast<uint16_t>(rgb[i][c] << 8);
       continue;
     }
+    if (s.layout == FrameLayout::bgr0) {
+      for (int c = 0; c < 3; ++c) s.colour[i][c] = static_cast<uint16_t>(rgb[i][2 - c] << 8);
+      s.colour[i][3] = 0;
+      continue;
+    }
     const double r = rgb[i][0] / 255.0, g = rgb[i][1] / 255.0, b = rgb[i][2] / 255.0;
     const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
     s.colour[i][0] = Fixed(16 + 219 * y, 16, 235);
@@ -134,26 +140,28 @@ void ConvertPalette(FrameScaler& s, const uint8_t (*rgb)[3]) {
   }
 }
 
-// One source row to the picture's width, 3 components interleaved: whole-step enlargement
-// is a plain copy.
+// One source row to the picture's width, N components interleaved (the palette's first N):
+// whole-step enlargement is a plain copy.
+template <int N>
 void ScaleColumns(FrameScaler& s, const uint8_t* line, uint16_t* row) {
   const int w = s.rect.w;
   if (w % sourceW == 0) {
     const int factor = w / sourceW;
     for (int x = 0; x < sourceW; ++x) {
       const uint16_t* c = s.colour[line[x]];
-      for (int k = 0; k < factor; ++k, row += 3) row[0] = c[0], row[1] = c[1], row[2] = c[2];
+      for (int k = 0; k < factor; ++k, row += N)
+        for (int i = 0; i < N; ++i) row[i] = c[i];
     }
     return;
   }
-  for (int x = 0; x < w; ++x, row += 3) {
-    uint32_t acc[3] = {0, 0, 0};
+  for (int x = 0; x < w; ++x, row += N) {
+    uint32_t acc[N] = {};
     for (int t = s.columnFirst[x]; t < s.columnFirst[x + 1]; ++t) {
       const FrameScaler::Tap tap = s.columnTaps[t];
       const uint16_t* c = s.colour[line[tap.source]];
-      acc[0] += tap.weight * c[0], acc[1] += tap.weight * c[1], acc[2] += tap.weight * c[2];
+      for (int i = 0; i < N; ++i) acc[i] += tap.weight * c[i];
     }
-    for (int c = 0; c < 3; ++c) row[c] = static_cast<uint16_t>((acc[c] + 32768) >> 16);
+    for (int i = 0; i < N; ++i) row[i] = static_cast<uint16_t>((acc[i] + 32768) >> 16);
   }
 }
 
@@ -239,15 +247,20 @@ void ScaleFrame(FrameScaler& s, const uint8_t* pixels, const uint8_t (*rgb)[3], 
   ConvertPalette(s, rgb);
   const PictureRect r = s.rect;
   const size_t w = static_cast<size_t>(r.w);
-  if (s.layout == FrameLayout::rgb24) {
-    for (int y = 0; y < sourceH; ++y) ScaleColumns(s, pixels + y * sourceW, s.rowScratch.data() + y * w * 3);
-    // Interleaved components scale as one plane three times as wide.
-    ScalePlane(s.rowScratch.data(), w * 3, s.rowTaps, s.rowFirst, out, s.width * 3, s.height, r.x * 3, r.y, 0);
+  if (const int n = PackedComponents(s.layout)) {
+    for (int y = 0; y < sourceH; ++y) {
+      uint16_t* row = s.rowScratch.data() + static_cast<size_t>(y) * w * static_cast<size_t>(n);
+      if (n == 3) ScaleColumns<3>(s, pixels + y * sourceW, row);
+      else ScaleColumns<4>(s, pixels + y * sourceW, row);
+    }
+    // Interleaved components scale as one plane n times as wide.
+    ScalePlane(s.rowScratch.data(), w * static_cast<size_t>(n), s.rowTaps, s.rowFirst, out, s.width * n, s.height,
+               r.x * n, r.y, 0);
     return;
   }
   for (int y = 0; y < sourceH; ++y) {
     if (!SplitWholeSteps(s, pixels + y * sourceW, y)) {
-      ScaleColumns(s, pixels + y * sourceW, s.fullRow.data());
+      ScaleColumns<3>(s, pixels + y * sourceW, s.fullRow.data());
       SplitYuvRow(s, y);
     }
   }

@@ -1,7 +1,7 @@
 // The picture's place in a window or video frame, and the capture's frame conversion: the
 // screen's 640x400 indices through 256 palette entries, enlarged by whole steps (nearest) and
 // reduced by area averaging to the picture's rectangle of a width x height frame; outside it
-// black. Either packed RGB (3 bytes a pixel) or planar Y'CbCr 4:2:0 in BT.709 limited range
+// black. Either packed RGB (3 or 4 bytes a pixel) or planar Y'CbCr 4:2:0 in BT.709 limited range
 // (chroma of 2x2 pixels averaged; even sizes). Knows nothing of ffmpeg or of the show.
 #pragma once
 
@@ -19,7 +19,11 @@ struct PictureRect {
 };
 PictureRect FitPicture(int w, int h, PictureAspect aspect, bool integerSteps);
 
-enum class FrameLayout { rgb24, yuv420 };
+// rgb24: R, G, B bytes; bgr0: B, G, R, 0 (what a lossless encoder takes without conversion).
+enum class FrameLayout { rgb24, bgr0, yuv420 };
+constexpr int PackedComponents(FrameLayout layout) {
+  return layout == FrameLayout::rgb24 ? 3 : layout == FrameLayout::bgr0 ? 4 : 0;
+}
 struct FrameScaler {
   int width = 0, height = 0;
   FrameLayout layout = FrameLayout::rgb24;
@@ -32,7 +36,7 @@ struct FrameScaler {
   std::vector<uint16_t> columnFirst, rowFirst;  // first tap of output i; entry count+1 ends
   std::vector<Tap> chromaTaps;                // yuv420: rows 2j and 2j+1 together, halved
   std::vector<uint16_t> chromaFirst;
-  uint16_t colour[256][3];                    // the palette in the layout's components, * 256
+  uint16_t colour[256][4];                    // the palette in the layout's components, * 256
   // Source rows scaled to the picture's width, component * 256: rgb24 interleaved
   // (400 x rect.w x 3); yuv420 in planes (luma 400 x rect.w, then Cb and Cr at half width).
   std::vector<uint16_t> rowScratch;

@@ -15,6 +15,7 @@
 #include "host/export_assets.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
+#include "host/show_link.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -76,6 +77,11 @@ bool ParseCaptureSize(const std::string& value, PortOptions& o, std::string& err
   return true;
 }
 
+bool ParseQuality(const std::string& value, PortOptions& o, std::string& error) {
+  if (!CaptureQualityOf(value, o.quality)) error = "--quality needs small, share or best, not " + Quoted(value);
+  return error.empty();
+}
+
 bool ParseSeed(const std::string& value, PortOptions& o, std::string& error) {
   o.seedGiven = true;
   return Whole(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), o.seed,
@@ -94,6 +100,28 @@ bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& erro
   if (!CheckWritable(path, error)) return false;
   o.screenshots.push_back({static_cast<int32_t>(tick), path, false});
   return true;
+}
+
+// A show tick, m:ss (50 ticks a second) or "scene N".
+bool ParseStartAt(const std::string& value, PortOptions& o, std::string& error) {
+  long long n = 0, minutes = 0, seconds = 0;
+  const size_t colon = value.find(':');
+  const int scenes = ShowSceneCount();
+  if (value.rfind("scene ", 0) == 0 && ParseInt(value.substr(6), 1, scenes, n)) {
+    o.startAt = ShowSceneCue(static_cast<int>(n));
+  } else if (colon != std::string::npos && value.size() == colon + 3 &&
+             ParseInt(value.substr(0, colon), 0, 99, minutes) && ParseInt(value.substr(colon + 1), 0, 59, seconds)) {
+    o.startAt = static_cast<int32_t>((minutes * 60 + seconds) * 50);
+  } else if (ParseInt(value, 0, maxTick, n)) {
+    o.startAt = static_cast<int32_t>(n);
+  } else {
+    error = "--start-at needs a show tick, m:ss or 'scene N' (N from 1 to " + std::to_string(scenes) + "), not " +
+            Quoted(value);
+    return false;
+  }
+  if (o.startAt < showLengthTicks) return true;
+  error = "--start-at " + Quoted(value) + " is past the show's end (tick " + std::to_string(showLengthTicks) + ")";
+  return false;
 }
 
 bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
@@ -124,9 +152,14 @@ const OptionEntry optionTable[] = {
      }},
     {"--stop-at", "TICK", "hold Esc from show tick TICK on",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, maxTick, o.stopAt, e, "--stop-at", "a show tick"); }},
+    {"--start-at", "WHEN", "show nothing before WHEN (a tick, m:ss or 'scene N'), then go on from there",
+     ParseStartAt},
     {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
     {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
     {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
+    {"--quality", "Q", "capture: small (smallest file), share (default) or best; .mkv is lossless", ParseQuality},
+    {"--capture-jobs", "N", "capture: encoders side by side (default one per core, fewer for short parts)",
+     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 1, 256, o.captureJobs, e, "--capture-jobs", "a whole number"); }},
     {"--fullscreen", nullptr, "start in fullscreen",
      [](const std::string&, PortOptions& o, std::string&) { return o.fullscreen = true; }},
     {"--scale", "N", "window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)",
@@ -158,7 +191,7 @@ bool CheckCombinations(const PortOptions& o, std::string& error) {
   const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
                        : o.integerScaling ? "--integer-scaling" : nullptr;
   const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.headless ? headless
-                    : o.stopAt >= 0 ? "--stop-at" : o.fpsGiven ? "--fps" : nullptr;
+                    : o.stopAt >= 0 ? "--stop-at" : o.startAt >= 0 ? "--start-at" : o.fpsGiven ? "--fps" : nullptr;
   if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
     error = std::string("--export-assets writes files without playing the show: not with ") +
             (run ? run : window ? window : "--aspect");
@@ -170,6 +203,11 @@ bool CheckCombinations(const PortOptions& o, std::string& error) {
   else if (capture && o.fingerprint) error = "--capture and --fingerprint cannot be combined";
   else if (capture && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
   else if (!capture && o.captureSizeGiven) error = "--capture-size is for --capture: not without it";
+  else if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
+  for (const ScreenshotRequest& shot : o.screenshots)
+    if (error.empty() && shot.tick < o.startAt)
+      error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before --start-at (tick " +
+              std::to_string(o.startAt) + ")";
   return error.empty();
 }
 
@@ -226,7 +264,16 @@ std::string UsageText() {
          "    the encoder failed, output not written); 2 a bad command line or output path, found\n"
          "    before the show starts; 130 a capture stopped by Ctrl-C (the file holds what was shown);\n"
          "    200 the show's own run-time error.\n"
-         "keys: Esc ends the show; F11 or Alt+Enter toggles fullscreen\n";
+         "keys in the window:\n"
+         "  Esc                ends the show\n"
+         "  Space or P         pauses and resumes (picture, sound and the machine's clocks)\n"
+         "  PgDn / PgUp        next / previous scene\n"
+         "  F12                saves the show's screen as tavo-shot-TICK.png in the current directory\n"
+         "  M, + and -         mute, louder, softer (the window's sound only)\n"
+         "  F11 or Alt+Enter   fullscreen on and off\n"
+         "capture: --capture FILE replaces FILE; --fps from 1 to 1000 works in every format.\n"
+         "  Ctrl-C keeps what was rendered (status 130); a second Ctrl-C, SIGTERM, SIGHUP or\n"
+         "  SIGQUIT give up with no file (status 130, 143, 129, 131)\n";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {

@@ -12,6 +12,9 @@ struct ScreenshotRequest {
   bool taken;
 };
 
+// How much a capture trades encoding time for file size (a lossless .mkv is always whole).
+enum class CaptureQuality { small, share, best };
+
 // How the 640x400 picture fills a window or a video frame.
 enum class PictureAspect { fourByThree, square, stretch };
 
@@ -31,9 +34,12 @@ struct PortOptions {
   std::string capturePath;      // --capture: video file; empty = no capture
   int captureWidth = 1280, captureHeight = 960;
   bool captureSizeGiven = false;  // --capture-size was on the command line
+  CaptureQuality quality = CaptureQuality::share;
+  int captureJobs = 0;          // encoders side by side; 0 = one per core, fewer for short parts
   bool seedGiven = false;
   int32_t seed = 0;
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
+  int32_t startAt = -1;      // showClock from which anything is shown or sent; -1 = from the start
   std::vector<ScreenshotRequest> screenshots;
   std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first

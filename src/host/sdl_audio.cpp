@@ -1,51 +1,19 @@
-// SDL2 audio for the window host: the card's 8547 Hz unsigned 8-bit stream goes to the
-// device as it is, SDL converting rate and format. The callback runs on SDL's audio thread
-// and reads the stream a little behind the machine's own time, so that every sample it
-// plays is final. It knows nothing of the show.
+// SDL2 audio for the window host: the card's 8547 Hz unsigned 8-bit stream, read a little
+// behind the machine's own time so that every sample played is final, resampled to the
+// device's own rate in float on SDL's audio thread. It knows nothing of the show.
 #include "host/sdl_audio.h"
 
 #include <SDL.h>
-#include <cstdio>
-#include <string>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "pc/pc_host.h"
 
 namespace {
-constexpr int deviceSamples = 128;                 // a callback asks for 15 ms
-constexpr int64_t wantedLag = 2 * deviceSamples;   // final slots kept ahead of the device
-constexpr int64_t lostLag = wantedLag + 8 * deviceSamples;
-
-SDL_AudioDeviceID device = 0;
-uint64_t nextSlot = 0;  // next stream slot the device plays
-bool synced = false;
-uint8_t slots[4096] = {128};  // slots of one callback; [0] holds the last one played
-
-// The device plays the stream about wantedLag slots behind the machine. Small drift between
-// the device's clock and the machine's is taken up one slot per callback (a sample played
-// twice or left out); a stall or a start puts the device back at the wanted lag at once.
-void Feed(void*, Uint8* stream, int length) {
-  const uint64_t finished = SoundCardOutput(0, nullptr, 0);
-  int64_t lag = static_cast<int64_t>(finished - nextSlot);
-  if (!synced || finished < nextSlot || lag > lostLag) {
-    nextSlot = finished > static_cast<uint64_t>(wantedLag) ? finished - wantedLag : 0;
-    lag = static_cast<int64_t>(finished - nextSlot);
-    synced = true;
-  }
-  int64_t take = length + (lag > wantedLag + deviceSamples / 2) - (lag < wantedLag - deviceSamples / 2);
-  if (take > lag) take = lag;  // never play a slot that is not final yet
-  if (take > static_cast<int64_t>(sizeof slots)) take = sizeof slots;
-  if (take <= 0) {
-    SDL_memset(stream, slots[0], static_cast<size_t>(length));  // hold the last sample
-    return;
-  }
-  SoundCardOutput(nextSlot, slots, static_cast<uint32_t>(take));
-  for (int i = 0; i < length; ++i) stream[i] = slots[static_cast<int64_t>(i) * take / length];
-  nextSlot += static_cast<uint64_t>(take);
-  slots[0] = slots[take - 1];
-}
-
 // The audio back ends print their own complaints on standard error; none of them is ours.
 struct QuietStderr {
   int saved = -1;
@@ -61,45 +29,69 @@ struct QuietStderr {
   }
 };
 
-bool StartSdlAudio(std::string& error) {
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = "no audio output: the show runs without sound";
-    PcPlaceSoundCard(0);
-    return false;
-  }
-  SDL_AudioSpec wanted{};
-  wanted.freq = static_cast<int>(soundStreamRate);
-  wanted.format = AUDIO_U8;
-  wanted.channels = 1;
-  wanted.samples = deviceSamples;
-  wanted.callback = Feed;
-  SDL_AudioSpec obtained{};
-  synced = false;
-  slots[0] = 128;
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    error = "no audio device: the show runs without sound";
-    PcPlaceSoundCard(0);
-    return false;
-  }
-  SDL_PauseAudioDevice(device, 0);
-  return true;
-}
-
-void StopSdlAudio() {
-  if (device == 0) return;
-  QuietStderr quiet;
-  SDL_CloseAudioDevice(device);
-  device = 0;
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void ReadCard(uint64_t first, uint8_t* out, uint32_t count) { SoundCardOutput(first, out, count); }
 }  // namespace
 
-void SdlAudioSink::Started(Session&) {
-  std::string error;
-  if (!StartSdlAudio(error)) std::fprintf(stderr, "tavo: %s\n", error.c_str());
+SdlAudioSink::SdlAudioSink() = default;
+
+SdlAudioSink::~SdlAudioSink() { Stop(); }
+
+void SdlAudioSink::ChangeVolume(int steps) { volume_ = std::clamp(volume_.load() + 10 * steps, 0, 100); }
+
+void SdlAudioSink::Feed(void* self, Uint8* stream, int length) {
+  auto& sink = *static_cast<SdlAudioSink*>(self);
+  auto* out = reinterpret_cast<float*>(stream);
+  const int frames = length / static_cast<int>(sizeof(float));
+  const bool quiet = sink.session_->Seeking() || sink.session_->Time().Paused();
+  const uint64_t finished = quiet ? 0 : SoundCardOutput(0, nullptr, 0);
+  sink.resampler_->SetVolume(sink.muted_.load() ? 0.0f : static_cast<float>(sink.volume_.load()) / 100.0f);
+  sink.resampler_->Fill(out, frames, finished, quiet, ReadCard);
 }
 
-void SdlAudioSink::Finished(Session&) { StopSdlAudio(); }
+void SdlAudioSink::Started(Session& session) {
+  session_ = &session;
+  const char* reason = Open();
+  if (!reason) return;
+  PcPlaceSoundCard(0);
+  std::fprintf(stderr, "tavo: %s: the show runs without sound\n", reason);
+}
+
+// Null, or why there is no sound.
+const char* SdlAudioSink::Open() {
+  QuietStderr quiet;
+  const char* reason = nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = "no audio output";
+  } else {
+    SDL_AudioSpec wanted{};
+    wanted.freq = 48000;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 1;
+    wanted.samples = 480;  // 10 ms at 48 kHz
+    wanted.callback = Feed;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      reason = "no audio device";
+    } else {
+      resampler_ = std::make_unique<CardResampler>(soundStreamRate, obtained.freq, obtained.samples);
+      SDL_PauseAudioDevice(device_, 0);
+    }
+  }
+  return reason;
+}
+
+void SdlAudioSink::Finished(Session&) { Stop(); }
+
+void SdlAudioSink::Stop() {
+  if (device_ == 0) return;
+  QuietStderr quiet;
+  SDL_CloseAudioDevice(device_);  // the callback has returned for good
+  device_ = 0;
+  lastStats_ = resampler_->Stats();
+  targetBacklog_ = resampler_->TargetBacklog();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  resampler_.reset();
+}

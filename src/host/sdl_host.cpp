@@ -5,18 +5,29 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifdef TAVO_HAS_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "host/frame_scaler.h"
+#include "host/png_file.h"
 #include "host/real_time.h"
 #include "host/screenshots.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_display.h"
+#include "host/show_link.h"
 #include "platform/machine.h"
 
 namespace {
@@ -76,26 +87,167 @@ bool DisplayAvailable(std::string& noDisplay) {
   }
   return true;
 }
+// The window for --scale (default 2) within the usable desktop: a scale too large is reduced,
+// with one line saying so; where even 1 is too large, the largest picture that fits.
+void WindowSize(const PortOptions& options, int& w, int& h) {
+  const int rows = options.aspect == PictureAspect::square ? 400 : 480;
+  int factor = options.scale ? options.scale : 2;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = {0, 0, 1 << 15, 1 << 15};
+  const int asked = factor;
+  while (factor > 1 && (screenWidth * factor > usable.w || rows * factor > usable.h)) --factor;
+  w = screenWidth * factor, h = rows * factor;
+  if (w > usable.w || h > usable.h) {
+    const double fit = std::min(usable.w / double(screenWidth), usable.h / double(rows));
+    w = static_cast<int>(screenWidth * fit), h = static_cast<int>(rows * fit);
+  }
+  if (factor == asked && w == screenWidth * factor) return;
+  std::fprintf(stderr, "tavo: a %dx%d window does not fit the usable desktop (%dx%d); opening %dx%d\n",
+               screenWidth * asked, rows * asked, usable.w, usable.h, w, h);
+}
+
 }  // namespace
 
-bool WindowSink::Fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
+bool WindowSink::Fullscreen() const {
+  return ownFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN);
+}
 
+// Under X a window manager announces itself on the root window; elsewhere one is assumed.
+bool WindowSink::WindowManagerRuns() {
+  if (windowManager_ >= 0) return windowManager_ == 1;
+  windowManager_ = 1;
+#ifdef TAVO_HAS_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (check == 0 || XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &count, &after, &data) != 0 || type != XA_WINDOW || count != 1)
+    windowManager_ = 0;
+  if (data) XFree(data);
+#endif
+  return windowManager_ == 1;
+}
+
+// Without a window manager SDL's fullscreen only changes its own idea of the size; the window
+// then covers its display itself, borderless, and gets its old place back after.
 void WindowSink::ToggleFullscreen() {
-  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (WindowManagerRuns()) {
+    SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else if (!ownFullscreen_) {
+    SDL_Rect display{};
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) return;
+    SDL_GetWindowPosition(window_, &keptX_, &keptY_);
+    SDL_GetWindowSize(window_, &keptW_, &keptH_);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    ownFullscreen_ = true;
+  } else {
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, keptW_, keptH_);
+    SDL_SetWindowPosition(window_, keptX_, keptY_);
+    ownFullscreen_ = false;
+  }
   SDL_ShowCursor(Fullscreen() ? SDL_DISABLE : SDL_ENABLE);
 }
 
-void WindowSink::HandleKey(const SDL_KeyboardEvent& e) {
+// Next or previous scene's first tick; before the title "next" is the second scene.
+void WindowSink::JumpScene(int direction) {
+  if (!session_ || session_->Seeking()) return;
+  const int scene = std::max(session_->ScenePlaying(), 1) + direction;
+  if (scene < 1 || scene > ShowSceneCount()) return;
+  session_->JumpTo(ShowSceneCue(scene));
+}
+
+// The player's own keys; true when the key was one (it does not reach the show).
+bool WindowSink::HandlePlayerKey(const SDL_KeyboardEvent& e) {
   const SDL_Scancode key = e.keysym.scancode;
-  if (e.type == SDL_KEYDOWN && (key == SDL_SCANCODE_F11 ||
-                                (key == SDL_SCANCODE_RETURN && (e.keysym.mod & KMOD_ALT)))) {
-    if (!e.repeat) ToggleFullscreen();
-    return;
+  const bool down = e.type == SDL_KEYDOWN && !e.repeat;
+  if (key == SDL_SCANCODE_F11 || (key == SDL_SCANCODE_RETURN && (e.keysym.mod & KMOD_ALT))) {
+    if (down) ToggleFullscreen();
+    return true;
   }
+  if (!session_) return false;
+  switch (key) {
+    case SDL_SCANCODE_SPACE:
+    case SDL_SCANCODE_P:
+      if (down) session_->Time().Pause(!session_->Time().Paused());
+      return true;
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_PAGEUP:
+      if (down) JumpScene(key == SDL_SCANCODE_PAGEDOWN ? 1 : -1);
+      return true;
+    case SDL_SCANCODE_F12:
+      if (down && !session_->Seeking()) SaveScreenshot();  // a seek's screens are not shown either
+      return true;
+    case SDL_SCANCODE_M:
+      if (down && audio_) audio_->ToggleMute();
+      return true;
+    case SDL_SCANCODE_EQUALS:
+    case SDL_SCANCODE_KP_PLUS:
+    case SDL_SCANCODE_MINUS:
+    case SDL_SCANCODE_KP_MINUS:
+      if (e.type == SDL_KEYDOWN && audio_)
+        audio_->ChangeVolume(key == SDL_SCANCODE_EQUALS || key == SDL_SCANCODE_KP_PLUS ? 1 : -1);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void WindowSink::HandleKey(const SDL_KeyboardEvent& e) {
+  if (HandlePlayerKey(e)) return;
+  const SDL_Scancode key = e.keysym.scancode;
   const uint8_t code = ScanCodeOf(key);
-  if (code == 0 || !session_ || session_->Ending()) return;
-  if (e.type == SDL_KEYDOWN) PcKeyPressed(code, key != SDL_SCANCODE_LSHIFT && key != SDL_SCANCODE_RSHIFT);
-  else PcKeyReleased(code);
+  if (code == 0 || !session_ || session_->Ending() || e.repeat) return;
+  if (key == SDL_SCANCODE_ESCAPE && session_->Time().Paused()) session_->Time().Pause(false);  // Esc ends
+  if (e.type == SDL_KEYDOWN) session_->QueueKey(code, key != SDL_SCANCODE_LSHIFT && key != SDL_SCANCODE_RSHIFT);
+  else session_->QueueKey(static_cast<uint8_t>(code | 0x80), false);
+}
+
+// The show's screen as an indexed PNG under a name of its own in the current directory.
+std::string WindowSink::SaveScreenshot() {
+  pixels_.resize(screenBytes);
+  uint8_t rgb[256][3];
+  PcSnapshotIndexed(pixels_.data(), rgb);
+  std::string path, error;
+  for (int n = 1; n < 1000 && path.empty(); ++n) {
+    char name[64];
+    if (n == 1) std::snprintf(name, sizeof name, "tavo-shot-%d.png", static_cast<int>(ShowClockNow()));
+    else std::snprintf(name, sizeof name, "tavo-shot-%d-%d.png", static_cast<int>(ShowClockNow()), n);
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd), path = name;
+    else if (errno != EEXIST) error = std::string(name) + ": " + std::strerror(errno), n = 1000;
+  }
+  if (!path.empty() && !WriteIndexedPng(path, pixels_.data(), rgb, error)) std::remove(path.c_str()), path.clear();
+  if (path.empty()) {
+    std::fprintf(stderr, "tavo: no screenshot: %s\n", error.empty() ? "no free name" : error.c_str());
+    return path;
+  }
+  std::error_code ignored;
+  std::fprintf(stderr, "tavo: screenshot saved to '%s'\n", std::filesystem::absolute(path, ignored).c_str());
+  return path;
+}
+
+// The scene playing and the player's state.
+void WindowSink::UpdateTitle() {
+  std::string title = "tavo";
+  if (session_) {
+    title += std::string(" - ") + ShowSceneName(session_->ScenePlaying());
+    if (session_->Seeking()) title += " - seeking";
+    else if (session_->Time().Paused()) title += " - paused";
+  }
+  if (audio_ && audio_->Muted()) title += " - muted";
+  else if (audio_ && audio_->Volume() < 100) title += " - volume " + std::to_string(audio_->Volume()) + "%";
+  if (title == title_) return;
+  title_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void WindowSink::UploadScreen() {
@@ -125,8 +277,22 @@ void WindowSink::EnsureEnlarged(int w, int h) {
   if (enlarged_) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
 }
 
+// Two bars in the picture's top right corner, drawn over it by the window only.
+void WindowSink::DrawPauseMark(int x, int y, int w, int h) {
+  const int barW = std::max(4, w / 80), barH = std::max(12, h / 16), gap = barW;
+  const int right = x + w - barW * 3, top = y + barH / 2;
+  for (int i = 0; i < 2; ++i) {
+    const SDL_Rect bar{right - (1 - i) * (barW + gap), top, barW, barH};
+    const SDL_Rect edge{bar.x - 1, bar.y - 1, bar.w + 2, bar.h + 2};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &edge);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderFillRect(renderer_, &bar);
+  }
+}
+
 void WindowSink::Draw() {
-  UploadScreen();
+  if (!session_ || !session_->Seeking()) UploadScreen();  // while seeking the last picture stays
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const PictureRect fit = FitPicture(w, h, aspect_, integerScaling_);
@@ -141,6 +307,7 @@ void WindowSink::Draw() {
   } else {
     SDL_RenderCopy(renderer_, source_, nullptr, &rect);
   }
+  if (session_ && session_->Time().Paused()) DrawPauseMark(rect.x, rect.y, rect.w, rect.h);
   SDL_RenderPresent(renderer_);
 }
 
@@ -148,11 +315,12 @@ bool WindowSink::OpenSdl(const PortOptions& options, std::string& error, std::st
   aspect_ = options.aspect, integerScaling_ = options.integerScaling;
   sdlOn_ = true;
   if (!DisplayAvailable(noDisplay)) return false;
-  const int factor = options.scale ? options.scale : 2;
-  const int w = screenWidth * factor;
-  const int h = (options.aspect == PictureAspect::square ? 400 : 480) * factor;
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Asked for the software renderer, SDL would still present its surface through OpenGL.
+  const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (renderer && SDL_strcasecmp(renderer, "software") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  int w = 0, h = 0;
+  WindowSize(options, w, h);
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window_ = SDL_CreateWindow("tavo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (window_)
     renderer_ = SDL_CreateRenderer(window_, -1,
@@ -166,6 +334,7 @@ bool WindowSink::OpenSdl(const PortOptions& options, std::string& error, std::st
     error = std::string("cannot open a window (") + SDL_GetError() + ")";
     return false;
   }
+  if (options.fullscreen) ToggleFullscreen();
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
   return true;
 }
@@ -191,7 +360,7 @@ void WindowSink::Close() {
 
 void WindowSink::HandleEvent(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
-    if (session_) session_->RequestEnd();  // closing the window acts as Esc, held
+    if (session_) session_->Time().Pause(false), session_->RequestEnd();  // as Esc, held
   } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
     HandleKey(e.key);
   } else if (e.type == SDL_WINDOWEVENT) {
@@ -213,6 +382,8 @@ void WindowSink::Serve(Session& session) {
       continue;
     }
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    if (session.Ending() && session.Time().Paused()) session.Time().Pause(false);  // Ctrl-C: go on to the end
+    UpdateTitle();
     Draw();
     next += period;
     const auto now = Clock::now();
@@ -246,6 +417,7 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   }
   RealTime time(options.fps);
   SdlAudioSink audio;
+  window.SetAudio(&audio);
   ScreenshotSink screenshots(options);
   Session session(options, {time, {&window, &screenshots}, &audio, true});
   const int status = session.Run();

@@ -9,6 +9,8 @@
 #include "host/options.h"
 #include "host/session.h"
 
+class SdlAudioSink;
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -22,24 +24,33 @@ class WindowSink : public VideoSink {
   // where a window could not be made.
   bool Open(const PortOptions& options, std::string& error, std::string& noDisplay);
   void Close();
+  void SetAudio(SdlAudioSink* audio) { audio_ = audio; }  // for mute and volume keys
   bool Serves() const override { return true; }
   void Serve(Session& session) override;
   // For tests: show the screen once (after the pending events), resize, the X11 id (0 elsewhere).
   void Refresh();
   void Resize(int w, int h);
   unsigned long SystemId() const;
+  std::string SaveScreenshot();  // F12: the path written, or empty after a message
 
  private:
   bool OpenSdl(const PortOptions& options, std::string& error, std::string& noDisplay);
   void HandleEvent(const SDL_Event& e);
   void HandleKey(const SDL_KeyboardEvent& e);
+  bool HandlePlayerKey(const SDL_KeyboardEvent& e);
+  void JumpScene(int direction);
+  void UpdateTitle();
   void ToggleFullscreen();
+  bool WindowManagerRuns();
   bool Fullscreen() const;
   void Draw();
+  void DrawPauseMark(int x, int y, int w, int h);
   void UploadScreen();
   void EnsureEnlarged(int w, int h);
 
   Session* session_ = nullptr;  // while serving: where keys and the close go
+  SdlAudioSink* audio_ = nullptr;  // the window's sound, or null
+  std::string title_;           // as last set
   PictureAspect aspect_ = PictureAspect::fourByThree;
   bool integerScaling_ = false;
   bool sdlOn_ = false;
@@ -48,6 +59,9 @@ class WindowSink : public VideoSink {
   SDL_Texture* source_ = nullptr;    // 640x400, nearest
   SDL_Texture* enlarged_ = nullptr;  // integer enlargement, reduced linearly to the window
   int enlargedW_ = 0, enlargedH_ = 0;
+  int windowManager_ = -1;           // whether one runs: 1 yes, 0 no, -1 not asked yet
+  bool ownFullscreen_ = false;       // fullscreen done by the window itself (no window manager)
+  int keptX_ = 0, keptY_ = 0, keptW_ = 0, keptH_ = 0;  // the window before its own fullscreen
   std::vector<uint8_t> pixels_;      // the screen's indices, 640x400
 };
 

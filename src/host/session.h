@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "host/options.h"
@@ -32,6 +35,14 @@ class TimeSource {
   virtual bool ObserveFrameSlots(int /*fps*/, std::function<void(uint64_t)> /*observer*/) { return false; }
   // Moves time on to t, delivering what falls due (virtual time, after the program).
   virtual void AdvanceTo(PcTime /*t*/) {}
+  // From now (or from power-on, if asked before Attach) time is virtual until reached() holds,
+  // checked after each tick; a virtual source is so already.
+  virtual void Seek(std::function<bool()> /*reached*/) {}
+  // Machine time back to 0 and the machine powered on again, between two runs of the program.
+  virtual void PowerOnAgain(const PcHostObservers& observers) { Attach(observers); }
+  // Stops or restarts machine time (tick, retrace and card clocks with it); real sources only.
+  virtual void Pause(bool /*on*/) {}
+  virtual bool Paused() const { return false; }
 };
 
 // Where the screen goes. Every hook defaults to nothing.
@@ -84,6 +95,17 @@ class Session {
 
   // Esc is held from now on, so the show ends through its own shutdown.
   void RequestEnd() { endRequested_.store(true); }
+  // The show runs on virtual time to show tick `tick`, the sinks getting nothing till then:
+  // forward from here, or for an earlier tick replayed from power-on with the same seed.
+  void JumpTo(int32_t tick);
+  // A key for the show (make code, | 80h for its release): given at once, or once the show has
+  // read the one before, so a press and its release never fall between two of its polls.
+  void QueueKey(uint8_t code, bool producesCharacter);
+  // The scene playing as of the show's last keyboard poll (its frame loops poll every frame):
+  // for other threads, which cannot read the show's own state.
+  int ScenePlaying() const { return scenePlaying_.load(); }
+  // Before --start-at or a jump's target: sinks are not called, a window draws nothing new.
+  bool Seeking() const { return seekTarget_.load() >= 0; }
   bool Ending() const;      // RequestEnd or Ctrl-C
   bool Interrupted() const;  // Ctrl-C
   const PortOptions& Options() const { return options_; }
@@ -94,9 +116,18 @@ class Session {
   static uint8_t FilterKey(uint8_t code);
   void FrameSlot(uint64_t n);
   void CatchInterrupt(bool on);
+  bool SeekReached();
+  void NextKey();
+  int RunProgramAndReplays();
 
   const PortOptions& options_;
   SessionParts parts_;
   std::atomic<bool> endRequested_{false};
+  std::atomic<int32_t> seekTarget_{-1};   // show tick being sought; -1 = none
+  std::atomic<bool> replayPending_{false};  // the running program is ended for a replay
+  std::atomic<int> scenePlaying_{0};        // ShowSceneNow() at the last poll, 0..6
+  std::mutex keyLock_;                      // keys_ and keyUnread_
+  std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
+  bool keyUnread_ = false;                  // the last code given has not been read yet
   bool catching_ = false;  // our SIGINT handler is installed
 };

@@ -9,6 +9,9 @@ bool ShowClockRunning();             // the clock counts show time, not start-up
 int ShowSceneNow();                  // running scene 1..ShowSceneCount(); 0 in start-up
 int ShowSceneCount();
 const char* ShowSceneName(int scene);  // 0 is start-up; anything past the last is too
-int32_t ShowSceneCue(int scene);       // showClock at which scene 1..ShowSceneCount() starts; 0 otherwise
 constexpr int32_t showLengthTicks = 10788;  // a whole show's clock at its end
+int32_t ShowSceneCue(int scene);     // show tick at which scene 1..ShowSceneCount() starts
 int RunShowProgram();                // the whole program; its exit status
+// The show as freshly loaded (the PC powered on too), taking again the seed its last run took:
+// a replay from power-on shows the same frames.
+void ShowPrepareReplay();

@@ -59,14 +59,14 @@ int32_t Random(int32_t n) {
 
 void Randomize() {
   if (randomizeFixed) {
-    randSeed = randomizeSeed;
+    randSeed = randomizeTaken = randomizeSeed;
     return;
   }
   uint8_t h, m, s, hs;
   PcTimeOfDay(h, m, s, hs);
   const uint32_t high = uint32_t{s} * 256u + hs;
   const uint32_t low = uint32_t{h} * 256u + m;
-  randSeed = static_cast<int32_t>(high * 65536u + low);
+  randSeed = randomizeTaken = static_cast<int32_t>(high * 65536u + low);
 }
 
 void ResetRandom() { randomGenerator = RandomGenerator{}; }

@@ -48,6 +48,7 @@ struct RandomGenerator {
   bool reseedPending = true;    // true until the first call reseeds
   bool randomizeFixed = false;  // port option: Randomize takes randomizeSeed, not the time of day
   int32_t randomizeSeed = 0;    // the seed Randomize takes when randomizeFixed
+  int32_t randomizeTaken = 0;   // the seed the last Randomize took (a replay takes it again)
 };
 extern RandomGenerator randomGenerator;
 inline constexpr auto& randSeed = randomGenerator.randSeed;
@@ -55,6 +56,7 @@ inline constexpr auto& lastSeed = randomGenerator.lastSeed;
 inline constexpr auto& reseedPending = randomGenerator.reseedPending;
 inline constexpr auto& randomizeFixed = randomGenerator.randomizeFixed;
 inline constexpr auto& randomizeSeed = randomGenerator.randomizeSeed;
+inline constexpr auto& randomizeTaken = randomGenerator.randomizeTaken;
 
 void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)

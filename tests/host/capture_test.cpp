@@ -13,73 +13,15 @@
 #include <thread>
 
 #include "host/capture.h"
+#include "host/capture_support.h"
+#include "host/show_link.h"
 #include "host/scratch.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
 using host_test::ScratchDirectory;
-
-// Runs a program with an argument vector; its standard output.
-std::string Output(const std::vector<std::string>& args) {
-  int out[2];
-  if (pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  char buffer[65536];
-  for (ssize_t n; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  if (spawned == 0) waitpid(pid, &status, 0);
-  return text;
-}
-
-// ffprobe's view of one stream ("v" or "a") as key=value pairs.
-std::map<std::string, std::string> Probe(const std::string& file, const char* stream) {
-  const std::string text = Output({"ffprobe", "-v", "error", "-count_packets", "-select_streams", stream,
-                                   "-show_entries", "stream", "-of", "default=nw=1", "file:" + file});
-  std::map<std::string, std::string> fields;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    if (const size_t eq = line.find('='); eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
-    start = end + 1;
-  }
-  return fields;
-}
-
-struct CaptureRun {
-  int status = -1;
-  std::string errors;  // standard error
-};
-
-// As `tavo --seed 1 ARGS` with the show's text captured.
-CaptureRun Capture(std::vector<std::string> arguments) {
-  test_support::FreshMachine();
-  CaptureRun run;
-  arguments.insert(arguments.begin(), {"--seed", "1"});
-  PortOptions* options = test_support::ParseAsMain(arguments);
-  if (!options) return run;
-  testing::internal::CaptureStderr();
-  run.status = RunCapture(*options);
-  run.errors = testing::internal::GetCapturedStderr();
-  return run;
-}
-
+using namespace capture_test;
 }  // namespace
 
 TEST(Capture, Mp4HoldsEveryFrameSlotAndTheSoundOfEach) {
@@ -128,11 +70,8 @@ TEST(Capture, MkvKeepsTheCardsSamplesExactly) {
 
 TEST(Capture, CtrlCEndsTheShowAndKeepsAPlayableFileOfWhatWasRendered) {
   ScratchDirectory dir("tavo capture interrupted");
-  test_support::FreshMachine();  // the clock a test before left must not set off the interrupt
-  std::thread interrupt([] {  // a second into the show
-    while (showClock.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    kill(getpid(), SIGINT);
-  });
+  // A second after the show began: frames have been encoded.
+  std::thread interrupt = SignalDuringCapture(1, std::chrono::seconds(1), SIGINT);
   const CaptureRun run = Capture({"--capture-size", "64x48", "--capture", "cut.mp4"});
   interrupt.join();
   EXPECT_EQ(run.status, 130);
@@ -164,9 +103,10 @@ TEST(Capture, FailuresSayWhatIsWrongAndLeaveNoFile) {
   run = Capture({"--capture", "b.mp4"});
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("ffmpeg failed: first line | No space left on device; no capture written"),
-            std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("tavo: ffmpeg "), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find(": first line | No space left on device; no capture written"), std::string::npos)
+      << run.errors;
   EXPECT_FALSE(fs::exists("b.mp4"));
   EXPECT_FALSE(fs::exists(".b.mp4.partial"));
-  EXPECT_LT(showClock.load(), 200);  // the show was ended at once
+  EXPECT_LT(showClock.load(), showLengthTicks / 2);  // the show was ended as soon as the failure was known
 }

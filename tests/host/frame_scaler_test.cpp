@@ -89,3 +89,23 @@ TEST(FrameScaler, Yuv420IsLimitedRangeBt709WithBlackBars) {
   EXPECT_EQ(cr(120, 0), 240);  // 128 + 112
   EXPECT_EQ(y(1679, 1079), 63);
 }
+
+// The lossless encoder's layout is the same picture as RGB, reordered, with a zero fourth byte:
+// whole steps, area blending and letterboxing alike.
+TEST(FrameScaler, Bgr0IsRgbReorderedAtEverySize) {
+  Screen s;
+  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint8_t>(i * 7 + i / 640 * 3);
+  for (int i = 0; i < 256; ++i) s.rgb[i][0] = static_cast<uint8_t>(i), s.rgb[i][1] = static_cast<uint8_t>(255 - i), s.rgb[i][2] = static_cast<uint8_t>(i * 5);
+  const int sizes[][2] = {{1280, 960}, {1920, 1080}, {320, 240}, {1000, 700}, {64, 48}};
+  for (const auto& size : sizes) {
+    const std::vector<uint8_t> rgb = Convert(s, size[0], size[1], FrameLayout::rgb24);
+    const std::vector<uint8_t> bgr0 = Convert(s, size[0], size[1], FrameLayout::bgr0);
+    ASSERT_EQ(bgr0.size(), rgb.size() / 3 * 4);
+    size_t wrong = 0;
+    for (size_t p = 0; p < rgb.size() / 3; ++p) {
+      wrong += bgr0[4 * p] != rgb[3 * p + 2] || bgr0[4 * p + 1] != rgb[3 * p + 1] || bgr0[4 * p + 2] != rgb[3 * p] ||
+               bgr0[4 * p + 3] != 0;
+    }
+    EXPECT_EQ(wrong, 0u) << size[0] << "x" << size[1];
+  }
+}

@@ -99,6 +99,26 @@ TEST(Session, PortSixtyReadsTheKeyUntilStopAtOrAnEndIsAsked) {
   }
 }
 
+TEST(Session, QueuedKeysReachTheShowOneReadEachEvenWhenTheyComeTogether) {
+  test_support::FreshMachine();
+  PortOptions options;
+  VirtualTime time(50);
+  Session session(options, {time, {}});
+  std::vector<uint8_t> reads;
+  session.program = [&] {
+    session.QueueKey(0x01, false);         // Esc pressed and released between two polls
+    session.QueueKey(0x81, false);
+    reads.push_back(PcPortIn(0x60));
+    reads.push_back(PcPortIn(0x60));
+    session.QueueKey(0x1E, true);          // nothing waiting: at once
+    reads.push_back(PcPortIn(0x60));
+    reads.push_back(PcPortIn(0x60));       // read again: the same code, as a real port
+    return 0;
+  };
+  session.Run();
+  EXPECT_EQ(reads, (std::vector<uint8_t>{0x01, 0x81, 0x1E, 0x1E}));
+}
+
 TEST(HeadlessHost, ObservedFramesFallOnExactSlotTimesWithoutDrift) {
   VirtualTime time(50);
   time.Link();

@@ -20,7 +20,7 @@ export DISPLAY=:$(head -n1 "$work/display") SDL_AUDIODRIVER=dummy
 start() {
   "$tavo" --seed 1 >"$work/out$1" 2>"$work/err$1" &
   show=$!
-  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^tavo$' | head -n1)
+  win=$(timeout 10 xdotool search --sync --onlyvisible --name '^tavo' | head -n1)
   [ -n "$win" ] || fail "no window"
 }
 

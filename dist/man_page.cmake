@@ -1,0 +1,30 @@
+# Writes the man page from the template and the program's own usage text, so that the page
+# lists exactly the options and keys the program knows. Run as: cmake -DTAVO=... -DTEMPLATE=...
+# -DOUTPUT=... -DTAVO_VERSION=... [-DEMULATOR=a|b|c] -P man_page.cmake
+string(REPLACE "|" ";" emulator "${EMULATOR}")  # a cross build runs the program through it
+execute_process(COMMAND ${emulator} ${TAVO} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tavo --help failed: ${status}")
+endif()
+string(REPLACE "\\" "\\\\" usage "${usage}")
+string(REPLACE "-" "\\-" usage "${usage}")
+string(REPLACE ";" "@SEMICOLON@" usage "${usage}")  # kept out of CMake's list splitting
+string(REPLACE "\n" ";" lines "${usage}")
+set(TAVO_OPTIONS "")
+set(TAVO_KEYS "")
+set(section "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^keys")
+    set(section keys)
+  elseif(line MATCHES "^  ([^ ]+( [^ ]+)*)  +(.*)$")
+    set(entry ".TP\n.B ${CMAKE_MATCH_1}\n${CMAKE_MATCH_3}\n")
+    if(section STREQUAL "keys")
+      string(APPEND TAVO_KEYS "${entry}")
+    elseif(CMAKE_MATCH_1 MATCHES "^\\\\-\\\\-")
+      string(APPEND TAVO_OPTIONS "${entry}")
+    endif()
+  endif()
+endforeach()
+string(REPLACE "@SEMICOLON@" ";" TAVO_OPTIONS "${TAVO_OPTIONS}")
+string(REPLACE "@SEMICOLON@" ";" TAVO_KEYS "${TAVO_KEYS}")
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)

@@ -1,0 +1,166 @@
+// Capture temporaries: nameless files (O_TMPFILE, memfd) where the system has them, otherwise
+// names of random letters created with O_EXCL|O_NOFOLLOW. A nameless file needs no clean-up
+// when tavo dies, and nobody can plant anything where it is written.
+#include "host/capture_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace {
+std::string DirectoryOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : target.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+std::string RandomLetters(int count) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[32] = {};
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // Without the kernel's randomness the name is still exclusive, only guessable.
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(getpid() * 31 + static_cast<int>(i) * 97 + static_cast<int>(std::time(nullptr)));
+  }
+  std::string name;
+  for (int i = 0; i < count && i < 32; ++i) name += letters[bytes[i] % 62];
+  return name;
+}
+
+// A fresh hidden name beside target: "." + its name + "." + random letters.
+std::string TempNameFor(const std::string& target) {
+  std::string name(1, '.');
+  name.append(BaseOf(target), 0, 200);
+  name.push_back('.');
+  name.append(RandomLetters(12));
+  return name;
+}
+
+std::string Joined(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
+
+// An exclusively created name beside target.
+bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::string name = TempNameFor(target);
+    const int fd = open(Joined(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      file.fd = fd, file.tempName = name;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = "cannot create a temporary file in '" + file.dir + "': " + std::strerror(errno);
+  return false;
+}
+
+bool OpenUnnamed(CaptureFile& file) {
+#ifdef O_TMPFILE
+  file.fd = open(file.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  return file.fd >= 0;
+#else
+  return false;
+#endif
+}
+
+bool SameFile(int fd, const std::string& path) {
+  struct stat a{}, b{};
+  return fstat(fd, &a) == 0 && lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+}  // namespace
+
+bool OpenNamelessTemp(const std::string& target, CaptureFile& file, std::string& error) {
+  file = {};
+  file.dir = DirectoryOf(target);
+  if (OpenUnnamed(file)) return true;
+  if (!OpenNamed(target, file, error)) return false;
+  unlink(Joined(file.dir, file.tempName).c_str());
+  file.tempName.clear();
+  return true;
+}
+
+bool OpenMemoryTemp(const char* name, CaptureFile& file, std::string& error) {
+  file = {};
+  file.fd = memfd_create(name, MFD_CLOEXEC);
+  if (file.fd >= 0) return true;
+  error = std::string("cannot make a file in memory: ") + std::strerror(errno);
+  return false;
+}
+
+bool OpenTargetTemp(const std::string& target, CaptureFile& file, std::string& error) {
+  file = {};
+  file.dir = DirectoryOf(target);
+  return OpenUnnamed(file) || OpenNamed(target, file, error);
+}
+
+std::string DescriptorPath(const CaptureFile& file) { return "/proc/self/fd/" + std::to_string(file.fd); }
+
+bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting, int& errnoOut) {
+  errnoOut = 0;
+  if (file.tempName.empty()) {
+    // A nameless file is linked in: straight at the target when nothing may be replaced,
+    // else at a fresh name that then replaces the target in one step.
+    const std::string self = DescriptorPath(file);
+    if (keepExisting) {
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        errnoOut = errno;
+        return false;
+      }
+    } else {
+      std::string name;
+      for (int attempt = 0; attempt < 16; ++attempt) {
+        name = Joined(file.dir, TempNameFor(target));
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+        if (errno != EEXIST) {
+          errnoOut = errno;
+          return false;
+        }
+        name.clear();
+      }
+      if (name.empty()) return errnoOut = EEXIST, false;
+      if (rename(name.c_str(), target.c_str()) != 0) {
+        errnoOut = errno;
+        unlink(name.c_str());
+        return false;
+      }
+    }
+  } else {
+    const std::string temp = Joined(file.dir, file.tempName);
+    if (!SameFile(file.fd, temp)) return errnoOut = ESTALE, false;  // someone moved our name
+    const int moved = keepExisting ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+                                   : rename(temp.c_str(), target.c_str());
+    if (moved != 0) {
+      errnoOut = errno;
+      return false;
+    }
+    file.tempName.clear();
+  }
+  close(file.fd);
+  file.fd = -1;
+  return true;
+}
+
+void DiscardTemp(CaptureFile& file) {
+  if (file.fd >= 0 && !file.tempName.empty()) {
+    const std::string temp = Joined(file.dir, file.tempName);
+    if (SameFile(file.fd, temp)) unlink(temp.c_str());
+  }
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  file.tempName.clear();
+}
+
+long long TempSize(const CaptureFile& file) {
+  struct stat st{};
+  return file.fd >= 0 && fstat(file.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
