@@ -37,8 +37,8 @@ void CollectRingPoints(const Matrix4& inverse, const Vec3& eye) {
       const Vec3 view = TransformPoint(ring.points[k], ringToView);
       if (view.z <= nearDistance) continue;
       RingPoint& out = ring.projected[k];
-      out.sx = RoundNearest(static_cast<Real>(focalLength) * view.x / view.z) + screenCentreX;
-      out.sy = screenCentreY - RoundNearest(static_cast<Real>(focalLength) * view.y / view.z);
+      out.sx = ProjectCoordinate(view.x, view.z) + screenCentreX;
+      out.sy = screenCentreY - ProjectCoordinate(view.y, view.z);
       // Ring-space position: the ring's own turn does not change the key.
       const Real ex = static_cast<Real>(eye.x) - ring.points[k].x;
       const Real ey = static_cast<Real>(eye.y) - ring.points[k].y;
