@@ -1,5 +1,6 @@
 // Cost of the triangle fillers and their edge walk, the projection, the light spot, the depth
-// sort and a full scene-2-sized renderer pass (the stone circle, ground and dome grids and both light rings).
+// sort and a full scene-2-sized renderer pass (the stone circle, ground and dome grids and both
+// light rings).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
