@@ -50,11 +50,8 @@ void CollectRingPoints(const Matrix4& inverse, const Vec3& eye) {
 }
 
 void ProjectObject(MeshObject& object, const Matrix4& modelToView, bool storeView) {
-  for (int v = 0; v < object.vertexCount; ++v) {
-    const Vec3 view = TransformPoint(object.vertices[v], modelToView);
-    if (storeView) object.viewVertices[v] = view;
-    ProjectVertex(view, object.projected[v]);
-  }
+  ProjectVertices(object.vertices, object.vertexCount, modelToView,
+                  storeView ? object.viewVertices : nullptr, object.projected);
 }
 
 // Seen from the camera with the light at the viewer's side.

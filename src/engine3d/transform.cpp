@@ -75,13 +75,17 @@ bool InvertAffine(const Matrix4& M, Matrix4& R) {
   return true;
 }
 
-Vec3 TransformPoint(const Vec3& p, const Matrix4& M) {
+namespace {
+inline Vec3 Transform(const Vec3& p, const Matrix4& M) {
   const auto& m = M.m;
   const Real x = p.x, y = p.y, z = p.z;
   return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
           static_cast<double>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]),
           static_cast<double>(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2])};
 }
+}  // namespace
+
+Vec3 TransformPoint(const Vec3& p, const Matrix4& M) { return Transform(p, M); }
 
 namespace {
 
@@ -119,4 +123,13 @@ void ProjectVertex(const Vec3& view, ProjectedVertex& out) {
   const double reciprocal = 1.0 / view.z;
   out.sx = ProjectScaled(view.x, view.z, reciprocal) + screenCentreX;
   out.sy = screenCentreY - ProjectScaled(view.y, view.z, reciprocal);
+}
+
+void ProjectVertices(const Vec3* points, int count, const Matrix4& M, Vec3* views,
+                     ProjectedVertex* out) {
+  for (int v = 0; v < count; ++v) {
+    const Vec3 view = Transform(points[v], M);
+    if (views) views[v] = view;
+    ProjectVertex(view, out[v]);
+  }
 }
