@@ -1,5 +1,6 @@
-// Cost of the triangle fillers and their edge walk, the light spot, the depth sort and a full
-// scene-2-sized renderer pass (the stone circle, ground and dome grids and both light rings).
+// Cost of the triangle fillers and their edge walk, the projection, the light spot, the depth
+// sort and a full scene-2-sized renderer pass (the stone circle, ground and dome grids and both
+// light rings).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -175,5 +176,23 @@ void BM_SortDistinctKeys(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SortDistinctKeys)->Arg(620)->Arg(2400)->Unit(benchmark::kMicrosecond);
+
+// Projection of a grid's worth of camera-space points, a tenth of them behind the camera.
+void BM_ProjectVertex(benchmark::State& state) {
+  std::vector<Vec3> views(2048);
+  uint32_t seed = 9;
+  for (Vec3& v : views) {
+    seed = seed * 1103515245u + 12345u;
+    v = {((seed >> 4) % 4001) / 100.0 - 20, ((seed >> 12) % 3001) / 100.0 - 15,
+         ((seed >> 20) % 600) / 10.0 - 4};
+  }
+  std::vector<ProjectedVertex> out(views.size());
+  for (auto _ : state) {
+    for (size_t i = 0; i < views.size(); ++i) ProjectVertex(views[i], out[i]);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(views.size()));
+}
+BENCHMARK(BM_ProjectVertex);
 
 }  // namespace

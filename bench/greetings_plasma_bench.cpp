@@ -1,5 +1,8 @@
-// Scene 6 frame cost: the plasma band alone, and whole frames over a canvas with greetings.
+// Scene 6 frame cost: the plasma band alone, the refraction alone, and whole frames over a canvas with greetings.
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 #include "effects2d/effects2d.h"
 #include "host/host.h"
@@ -26,6 +29,27 @@ void PlasmaBand(benchmark::State& state) {
   }
 }
 BENCHMARK(PlasmaBand);
+
+// The refraction pass alone over the canvas as it stands at clock 700 (greetings on it),
+// restored between passes outside the timing.
+void Refraction(benchmark::State& state) {
+  StartScene6();
+  for (int32_t clock = 0; clock <= 700; ++clock) {
+    sceneClock = clock;
+    DrawScene6Frame();
+  }
+  std::vector<uint8_t> canvas(workBufferA, workBufferA + 256000);
+  std::vector<uint8_t> frame(frameBuffer, frameBuffer + 256000);
+  for (auto _ : state) {
+    RefractThroughCanvas();
+    benchmark::DoNotOptimize(frameBuffer[200 * 640]);
+    state.PauseTiming();
+    std::memcpy(workBufferA, canvas.data(), canvas.size());
+    std::memcpy(frameBuffer, frame.data(), frame.size());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(Refraction);
 
 // Frames over clocks 0..1662 in turn, one a tick, greetings and fade included.
 void WholeFrame(benchmark::State& state) {

@@ -130,6 +130,10 @@ void RotateZ(Matrix4& M, double angle);                         // M := Rz x M
 bool InvertAffine(const Matrix4& M, Matrix4& R);               // false on determinant exactly 0
 Vec3 TransformPoint(const Vec3& p, const Matrix4& M);
 void ProjectVertex(const Vec3& view, ProjectedVertex& out);    // leaves sx/sy when behind
+int32_t ProjectCoordinate(double v, double z);
+// Transforms and projects points[0..count-1]; views, unless null, receives the view points.
+void ProjectVertices(const Vec3* points, int count, const Matrix4& M, Vec3* views,
+                     ProjectedVertex* out);  // RoundNearest(focalLength * v / z), z > 0
 
 void LightFaces(MeshObject& object);      // shade from model-space vertices
 void LightFacesView(MeshObject& object);  // shade from viewVertices

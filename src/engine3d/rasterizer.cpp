@@ -121,6 +121,47 @@ void FillSpan(uint8_t* p, int32_t n, uint8_t colour) {
   }
 }
 
+// Spans under 16 bytes: two overlapping pieces of `piece` bytes in one block, both read before
+// either is written. piece <= n <= 2 * piece.
+template <int piece, typename Op>
+void ApplyPieces(uint8_t* p, int32_t n, Op op) {
+  TargetBytes16 block = {};
+  auto* lanes = reinterpret_cast<uint8_t*>(&block);
+  std::memcpy(lanes, p, piece);
+  std::memcpy(lanes + 8, p + n - piece, piece);
+  block = op(block);
+  std::memcpy(p, lanes, piece);
+  std::memcpy(p + n - piece, lanes + 8, piece);
+}
+
+// Applies op to every byte of a span a 16-byte block at a time (op maps each lane alone).
+// The last block overlaps the one before and is read before any is written, so bytes
+// written twice get the same value. n > 0.
+template <typename Op>
+void ApplySpan(uint8_t* p, int32_t n, Op op) {
+  using Block = TargetBytes16;
+  if (n >= 16) {
+    uint8_t* const tail = p + n - 16;
+    Block last, block;
+    std::memcpy(&last, tail, 16);
+    last = op(last);
+    for (; p < tail; p += 16) {
+      std::memcpy(&block, p, 16);
+      block = op(block);
+      std::memcpy(p, &block, 16);
+    }
+    std::memcpy(tail, &last, 16);
+  } else if (n >= 8) {
+    ApplyPieces<8>(p, n, op);
+  } else if (n >= 4) {
+    ApplyPieces<4>(p, n, op);
+  } else if (n >= 2) {
+    ApplyPieces<2>(p, n, op);
+  } else {
+    ApplyPieces<1>(p, 1, op);
+  }
+}
+
 // Rows first..last of a triangle between two edges, both already at row first.
 template <typename Draw>
 void ScanRows(int32_t first, int32_t last, EdgeStepper& longEdge, EdgeStepper& shortEdge,
@@ -181,7 +222,7 @@ void FillAdd(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t
              uint8_t colour) {
   const uint8_t c = colour / 4;
   ScanTriangle(x0, y0, x1, y1, x2, y2, [c](uint8_t* row, int32_t a, int32_t b) {
-    for (int32_t x = a; x < b; ++x) row[x] = static_cast<uint8_t>(row[x] + c);  // wraps
+    ApplySpan(row + a, b - a, [c](TargetBytes16 v) { return v + c; });  // wraps
   });
 }
 
@@ -189,6 +230,6 @@ void FillGlass(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32
                uint8_t colour) {
   const uint8_t c = colour / 4;
   ScanTriangle(x0, y0, x1, y1, x2, y2, [c](uint8_t* row, int32_t a, int32_t b) {
-    for (int32_t x = a; x < b; ++x) row[x] = static_cast<uint8_t>(row[x] / 4 + c);  // <= 126
+    ApplySpan(row + a, b - a, [c](TargetBytes16 v) { return (v >> 2) + c; });  // <= 126
   });
 }

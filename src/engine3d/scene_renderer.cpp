@@ -37,8 +37,8 @@ void CollectRingPoints(const Matrix4& inverse, const Vec3& eye) {
       const Vec3 view = TransformPoint(ring.points[k], ringToView);
       if (view.z <= nearDistance) continue;
       RingPoint& out = ring.projected[k];
-      out.sx = RoundNearest(static_cast<Real>(focalLength) * view.x / view.z) + screenCentreX;
-      out.sy = screenCentreY - RoundNearest(static_cast<Real>(focalLength) * view.y / view.z);
+      out.sx = ProjectCoordinate(view.x, view.z) + screenCentreX;
+      out.sy = screenCentreY - ProjectCoordinate(view.y, view.z);
       // Ring-space position: the ring's own turn does not change the key.
       const Real ex = static_cast<Real>(eye.x) - ring.points[k].x;
       const Real ey = static_cast<Real>(eye.y) - ring.points[k].y;
@@ -50,11 +50,8 @@ void CollectRingPoints(const Matrix4& inverse, const Vec3& eye) {
 }
 
 void ProjectObject(MeshObject& object, const Matrix4& modelToView, bool storeView) {
-  for (int v = 0; v < object.vertexCount; ++v) {
-    const Vec3 view = TransformPoint(object.vertices[v], modelToView);
-    if (storeView) object.viewVertices[v] = view;
-    ProjectVertex(view, object.projected[v]);
-  }
+  ProjectVertices(object.vertices, object.vertexCount, modelToView,
+                  storeView ? object.viewVertices : nullptr, object.projected);
 }
 
 // Seen from the camera with the light at the viewer's side.

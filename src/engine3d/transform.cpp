@@ -2,6 +2,7 @@
 // kept in extended precision and stored as doubles, as the FPU did.
 #include "engine3d/engine3d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/runtime.h"
@@ -74,13 +75,44 @@ bool InvertAffine(const Matrix4& M, Matrix4& R) {
   return true;
 }
 
-Vec3 TransformPoint(const Vec3& p, const Matrix4& M) {
+namespace {
+inline Vec3 Transform(const Vec3& p, const Matrix4& M) {
   const auto& m = M.m;
   const Real x = p.x, y = p.y, z = p.z;
   return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
           static_cast<double>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]),
           static_cast<double>(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2])};
 }
+}  // namespace
+
+Vec3 TransformPoint(const Vec3& p, const Matrix4& M) { return Transform(p, M); }
+
+namespace {
+
+// The exact rule: the product with the focal length is formed before the division.
+[[gnu::noinline]] int32_t ProjectExtended(double v, double z) {
+  return RoundNearest(static_cast<Real>(focalLength) * v / z);
+}
+
+}  // namespace
+
+// The same integer as ProjectExtended, mostly in double: 512 * v is exact, so 512 * v times
+// the double reciprocal of z is within 2^-22 of the true quotient below 2^30 (two roundings),
+// and the extended one within 2^-35. Both round alike unless the quotient lies within 2^-20
+// of a half: those go the exact way. reciprocal = 1 / z, z > 0.
+inline int32_t ProjectScaled(double v, double z, double reciprocal) {
+  const double q = static_cast<double>(focalLength) * v * reciprocal;
+  const double a = std::fabs(q);
+  if (!(a < 1073741824.0)) [[unlikely]] return ProjectExtended(v, z);  // large, infinite, NaN
+  const auto whole = static_cast<int32_t>(a);  // toward zero, whatever the mode
+  // Both steps exact; the test is one compare, the rounding below has no branch either.
+  if (std::fabs((a - whole) - 0.5) < 0x1p-20) [[unlikely]] return ProjectExtended(v, z);
+  const auto n = static_cast<int32_t>(a + 0.5);  // a is 2^-20 off a half: no integer crossed
+  const int32_t negative = -static_cast<int32_t>(q < 0);
+  return (n ^ negative) - negative;
+}
+
+int32_t ProjectCoordinate(double v, double z) { return ProjectScaled(v, z, 1.0 / z); }
 
 void ProjectVertex(const Vec3& view, ProjectedVertex& out) {
   if (view.z <= nearDistance) {
@@ -88,7 +120,16 @@ void ProjectVertex(const Vec3& view, ProjectedVertex& out) {
     return;
   }
   out.behind = 0;
-  // The product with the focal length is formed before the division.
-  out.sx = RoundNearest(static_cast<Real>(focalLength) * view.x / view.z) + screenCentreX;
-  out.sy = screenCentreY - RoundNearest(static_cast<Real>(focalLength) * view.y / view.z);
+  const double reciprocal = 1.0 / view.z;
+  out.sx = ProjectScaled(view.x, view.z, reciprocal) + screenCentreX;
+  out.sy = screenCentreY - ProjectScaled(view.y, view.z, reciprocal);
+}
+
+void ProjectVertices(const Vec3* points, int count, const Matrix4& M, Vec3* views,
+                     ProjectedVertex* out) {
+  for (int v = 0; v < count; ++v) {
+    const Vec3 view = Transform(points[v], M);
+    if (views) views[v] = view;
+    ProjectVertex(view, out[v]);
+  }
 }

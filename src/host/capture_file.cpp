@@ -15,6 +15,16 @@
 #include <ctime>
 
 namespace {
+// Takes the target's name only if it is free; where the kernel call is missing, a hard link
+// gives the same answer (it fails on an existing name), then the temporary name goes.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+  if (link(from.c_str(), to.c_str()) != 0) return -1;
+  return unlink(from.c_str());
+#endif
+}
 std::string DirectoryOf(const std::string& target) {
   const size_t slash = target.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -137,8 +147,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
   } else {
     const std::string temp = Joined(file.dir, file.tempName);
     if (!SameFile(file.fd, temp)) return errnoOut = ESTALE, false;  // someone moved our name
-    const int moved = keepExisting ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-                                   : rename(temp.c_str(), target.c_str());
+    const int moved = keepExisting ? RenameNoReplace(temp, target) : rename(temp.c_str(), target.c_str());
     if (moved != 0) {
       errnoOut = errno;
       return false;

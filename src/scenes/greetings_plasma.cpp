@@ -2,6 +2,10 @@
 // canvas in workBufferA, flashes on each greeting period and the closing fade to black.
 // The canvas contents and the release timetable belong to the greetings; this file only
 // reads the canvas, sinks it and reacts to the period boundary.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "effects2d/effects2d.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -88,20 +92,53 @@ void AdvancePlasmaPhases() {
   if (Random(2) == 0) plasmaPhase4 = static_cast<uint8_t>(plasmaPhase4 + 1);
 }
 
+namespace {
+
+constexpr int canvasLeft = 80, canvasRight = 560, canvasTop = 100, canvasBottom = 298;
+constexpr int canvasColumns = canvasRight - canvasLeft + 1;
+constexpr int canvasWords = (canvasBottom - canvasTop + 64) / 64;  // 64 rows a word
+using CanvasMarks = uint64_t[canvasColumns][canvasWords];
+
+// Marks the canvas pixels that are not 0, column by column: bit (y - top) % 64 of word
+// (y - top) / 64. Read row by row, 8 bytes at a time: most of the canvas is empty.
+void MarkCanvas(const uint8_t* g, CanvasMarks& marks) {
+  std::memset(marks, 0, sizeof marks);
+  for (int y = canvasTop; y <= canvasBottom; ++y) {
+    const uint64_t bit = uint64_t{1} << ((y - canvasTop) % 64);
+    const int word = (y - canvasTop) / 64;
+    const uint8_t* row = g + y * screenWidth;
+    for (int x = canvasLeft; x <= canvasRight; x += 8) {
+      uint64_t eight;
+      std::memcpy(&eight, row + x, 8);  // the row goes on past the canvas: in bounds
+      if (eight == 0) continue;
+      const int end = x + 8 <= canvasRight + 1 ? x + 8 : canvasRight + 1;
+      for (int c = x; c < end; ++c)
+        if (row[c] != 0) marks[c - canvasLeft][word] |= bit;
+    }
+  }
+}
+
+}  // namespace
+
 // Column by column, top to bottom, in place on both images: the left and upper neighbours
-// already hold this frame's values when they are read.
+// already hold this frame's values when they are read. Pixels of height 0 are skipped; a
+// height changes only at its own visit, so it can be looked up before the walk.
 void RefractThroughCanvas() {
   uint8_t* const g = workBufferA;
-  for (int x = 80; x <= 560; ++x) {
-    for (int y = 100; y <= 298; ++y) {
-      const int at = y * screenWidth + x;
-      if (g[at] == 0) continue;
-      const int dx = g[at + 1] - g[at - 1];
-      const int dy = g[at + screenWidth] - g[at - screenWidth];
-      // A purely horizontal or vertical slope leaves the plasma as it is.
-      if (dx != 0 && dy != 0)
-        frameBuffer[at] = static_cast<uint8_t>(frameBuffer[at + dy * screenWidth + dx] - g[at]);
-      g[at] = static_cast<uint8_t>(g[at] - 1);
+  static CanvasMarks marks;  // scratch, rebuilt every call
+  MarkCanvas(g, marks);
+  for (int x = canvasLeft; x <= canvasRight; ++x) {
+    for (int word = 0; word < canvasWords; ++word) {
+      for (uint64_t bits = marks[x - canvasLeft][word]; bits != 0; bits &= bits - 1) {
+        const int y = canvasTop + word * 64 + std::countr_zero(bits);
+        const int at = y * screenWidth + x;
+        const int dx = g[at + 1] - g[at - 1];
+        const int dy = g[at + screenWidth] - g[at - screenWidth];
+        // A purely horizontal or vertical slope leaves the plasma as it is.
+        if (dx != 0 && dy != 0)
+          frameBuffer[at] = static_cast<uint8_t>(frameBuffer[at + dy * screenWidth + dx] - g[at]);
+        g[at] = static_cast<uint8_t>(g[at] - 1);
+      }
     }
   }
 }

@@ -95,18 +95,27 @@ void AdvancePhases() {
 
 // The texture seen through the plasma: displaced by its slopes, lit by its height, darker
 // away from column 320, each row doubled. Rows 4 and 191 of the plasma are never written (0).
+// A row in three passes: offsets and lighting vectorize, only the texture fetch between
+// them is one load at a time.
 void DrawRelief(int dark) {
+  constexpr int left = 240, width = 161;  // columns 240..400
   const uint8_t* P = workBufferC;
+  int32_t offset[width];
+  uint8_t texel[width];
   for (int y = 5; y <= 190; ++y) {
-    for (int x = 240; x <= 400; ++x) {
-      const int here = y * stride + x;
-      const int dy = (P[here + stride] - P[here - stride]) >> 1;  // arithmetic: -3 gives -2
-      const int dx = P[here + 1] - P[here - 1];
-      const int t = workBufferA[(y + 8 + dy) * stride + x + dx];
-      int v = t + P[here] / 8 - std::abs(x - 320) + dark;
+    const uint8_t* const here = P + y * stride + left;
+    for (int i = 0; i < width; ++i) {
+      const int dy = (here[i + stride] - here[i - stride]) >> 1;  // arithmetic: -3 gives -2
+      const int dx = here[i + 1] - here[i - 1];
+      offset[i] = (y + 8 + dy) * stride + left + i + dx;
+    }
+    for (int i = 0; i < width; ++i) texel[i] = workBufferA[offset[i]];
+    uint8_t* const upper = frameBuffer + 2 * y * stride + left;
+    for (int i = 0; i < width; ++i) {
+      int v = texel[i] + here[i] / 8 - std::abs(left + i - 320) + dark;
       v = v < 0 ? 0 : (v > 255 ? 255 : v);
-      frameBuffer[2 * y * stride + x] = static_cast<uint8_t>(v);
-      frameBuffer[(2 * y + 1) * stride + x] = static_cast<uint8_t>(v);
+      upper[i] = static_cast<uint8_t>(v);
+      upper[i + stride] = static_cast<uint8_t>(v);
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine3d/engine3d.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -107,6 +108,33 @@ TEST(Transform, ProjectionRoundsAfterTheProductAndTreatsNearAsBehind) {
     EXPECT_EQ(p.behind, c.behind) << c.view.z;
     EXPECT_EQ(p.sx, c.sx) << c.view.x << " " << c.view.z;
     EXPECT_EQ(p.sy, c.sy) << c.view.y << " " << c.view.z;
+  }
+}
+
+// The double path must give the extended rule's integer; its risk is quotients next to a
+// half, where one rounding of either kind could cross it.
+TEST(Transform, ProjectedCoordinateMatchesTheExtendedRuleNearHalvesAndAtTheLimits) {
+  auto exact = [](double v, double z) {
+    return RoundNearest(static_cast<Real>(focalLength) * v / z);
+  };
+  const double inf = INFINITY;
+  const double edges[][2] = {
+      {0.5 / 512, 1},        {-0.5 / 512, 1},      {1.5 / 512, 1},       {-2.5 / 512, 1},
+      {0x1p30 / 512, 1},     {-0x1p30 / 512, 1},   {0x1p31 / 512, 1},    {-0x1p31 / 512, 1},
+      {(0x1p31 - 1) / 512, 1}, {1e300, 0.2},       {-1e300, 0.2},        {inf, 1},
+      {-inf, 1},             {NAN, 1},             {0.0, 0.1000001},     {-0.0, 3},
+      {5e-324, 0.2},         {-3.0, 1e300},        {1, 3},               {2, 3},
+  };
+  for (const auto& e : edges) EXPECT_EQ(ProjectCoordinate(e[0], e[1]), exact(e[0], e[1])) << e[0] << " / " << e[1];
+  // Quotients a few units in the last place from n + 1/2, over the whole range of sizes.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int i = 0; i < 20000; ++i) {
+    const double half = std::ldexp(static_cast<double>(next() % 4096) + 0.5, static_cast<int>(next() % 19));
+    const double z = 0.1 + (next() % 100000) / 997.0;
+    double v = (i & 1 ? -half : half) * z / focalLength;
+    for (int step = next() % 8; step > 0; --step) v = std::nextafter(v, (next() & 1) ? inf : -inf);
+    ASSERT_EQ(ProjectCoordinate(v, z), exact(v, z)) << v << " / " << z;
   }
 }
 

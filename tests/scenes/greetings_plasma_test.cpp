@@ -168,6 +168,11 @@ TEST(GreetingsPlasma, RefractionNeedsBothSlopesAndSweepsInPlace) {
       // Below 0 it wraps: a source of 5 minus 20.
       {"wraps", {{120, 153, 20}, {120, 154, 20}, {121, 153, 20}, {121, 154, 20}},
        120, 153, static_cast<uint8_t>(5 - 20), 19},
+      // Bottom-left of a block split between rows 163 and 164: dy = 0 - 19 still sees the
+      // pixel above sunk across the 64-row groups the walk is marked in.
+      {"block across rows 163 and 164", {{163, 300, 20}, {163, 301, 20}, {164, 300, 20}, {164, 301, 20}},
+       164, 300, static_cast<uint8_t>(pattern(145, 320) - 20), 19},
+      {"last pixel, 298 x 560", {{298, 560, 30}}, 298, 560, pattern(298, 560), 29},
       // Outside columns 80..560 and rows 100..298 nothing changes.
       {"column 79", {{200, 79, 30}, {201, 80, 10}}, 200, 79, pattern(200, 79), 30},
       {"column 561", {{200, 561, 30}, {199, 560, 10}}, 200, 561, pattern(200, 561), 30},
