@@ -4,6 +4,7 @@
 // ffmpeg joins the stretches without re-encoding and adds the sound, encoded once whole; the
 // file is read back and only then put under the target's name.
 #include "host/capture.h"
+#include "host/message_text.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -602,14 +603,14 @@ int CaptureConductor::Conclude(bool replaceExisting) {
   const auto count = static_cast<unsigned long long>(frames);
   if (interrupted || CaptureInterrupts() > 0) {  // one that came while finishing: the file is whole
     if (frames == 0) std::fprintf(stderr, "tavo: capture stopped by Ctrl-C before its first frame; no capture written\n");
-    else std::fprintf(stderr, "tavo: capture stopped by Ctrl-C; '%s' holds the first %.1f s (%llu frames)\n",
-                      path_.c_str(), seconds, count);
+    else std::fprintf(stderr, "tavo: capture stopped by Ctrl-C; %s holds the first %.1f s (%llu frames)\n",
+                      Quoted(path_).c_str(), seconds, count);
     return 130;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - started_).count();
   const int s = static_cast<int>(seconds + 0.5);
-  std::fprintf(stderr, "tavo: captured %llu frames (%d:%02d) to '%s' in %.1f s, %.1fx real time\n", count, s / 60,
-               s % 60, path_.c_str(), wall, wall > 0 ? seconds / wall : 0.0);
+  std::fprintf(stderr, "tavo: captured %llu frames (%d:%02d) to %s in %.1f s, %.1fx real time\n", count, s / 60,
+               s % 60, Quoted(path_).c_str(), wall, wall > 0 ? seconds / wall : 0.0);
   return 0;
 }
 
@@ -632,7 +633,7 @@ class ParentOnly : public VideoSink {
 int RunCapture(PortOptions& options, bool replaceExisting) {
   CaptureFormat format{};
   if (!CaptureFormatOf(options.capturePath, format)) {
-    std::fprintf(stderr, "tavo: the capture file '%s' must end in .mp4, .mkv or .webm\n", options.capturePath.c_str());
+    std::fprintf(stderr, "tavo: the capture file %s must end in .mp4, .mkv or .webm\n", Quoted(options.capturePath).c_str());
     return 2;
   }
   const std::string ffmpegPath = FindOnPath("ffmpeg");
