@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "host/capture.h"
+#include "host/command_line.h"
 #include "host/export_assets.h"
 #include "host/headless.h"
 #include "host/options.h"
-#include "host/scene_list.h"
 #if TAVO_WINDOW
 #include "host/sdl_host.h"
 #endif
@@ -65,30 +65,10 @@ int Flushed(int status) {
 
 int Run(int argc, char** argv) {
   PortOptions options;
-  std::string error;
-  if (!ParsePortOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "tavo: %s\n", error.c_str());
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (options.listScenes) {
-    std::fputs(SceneListText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::puts("tavo 1.0.0");
-    return 0;
-  }
-  std::vector<const char*> showArgv;
-  for (const std::string& a : options.showArguments) showArgv.push_back(a.c_str());
-  SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
-  randomizeFixed = options.seedGiven;
-  randomizeSeed = options.seed;
-  if (!options.exportDirectory.empty()) return ExportAssets(options);
   int status = 0;
+  if (AnsweredWithoutShow(argc, argv, options, status)) return status;
+  HandOptionsToShow(options);
+  if (!options.exportDirectory.empty()) return ExportAssets(options);
   if (!options.capturePath.empty()) {
     status = RunCapture(options);
   } else if (options.headless) {

@@ -1,0 +1,37 @@
+// The command-line front shared by the native program and the one built for Node.
+#include "host/command_line.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/scene_list.h"
+#include "platform/runtime.h"
+
+bool AnsweredWithoutShow(int argc, const char* const* argv, PortOptions& options, int& status) {
+  std::string error;
+  status = 0;
+  if (!ParsePortOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "tavo: %s\n", error.c_str());
+    status = 2;
+  } else if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+  } else if (options.listScenes) {
+    std::fputs(SceneListText().c_str(), stdout);
+  } else if (options.version) {
+    std::puts("tavo 1.0.0");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void HandOptionsToShow(const PortOptions& options) {
+  // The show keeps pointers into this list for the whole run.
+  static std::vector<const char*> showArgv;
+  showArgv.clear();
+  for (const std::string& a : options.showArguments) showArgv.push_back(a.c_str());
+  SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
+  randomizeFixed = options.seedGiven;
+  randomizeSeed = options.seed;
+}
