@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -66,12 +67,7 @@ inline PortOptions* ParseAsMain(const std::vector<std::string>& arguments) {
     ADD_FAILURE() << error;
     return nullptr;
   }
-  static std::vector<const char*> showArgv;
-  showArgv.clear();
-  for (const std::string& a : options.showArguments) showArgv.push_back(a.c_str());
-  SetArguments(static_cast<int>(showArgv.size()), showArgv.data());
-  randomizeFixed = options.seedGiven;
-  randomizeSeed = options.seed;
+  HandOptionsToShow(options);
   return &options;
 }
 
