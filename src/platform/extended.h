@@ -205,6 +205,34 @@ inline Extended Normalize(bool negative, int32_t e, PcWide sig) {
   return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
 }
 
+// |a| - |b| for |a| >= |b|, d = their exponent difference below 64, exactly in two words:
+// the result leads at bit 127 or 126 of them unless d <= 1 cancels deeper. Those, and results
+// near the denormals, give back the indefinite's signExponent for the wide path to take.
+inline Extended SubtractNarrow(Extended a, Extended b, int32_t field, int32_t d) {
+  const uint16_t sign = a.signExponent & 0x8000;
+  if (d == 0) {  // exact: no bits below the 64
+    const uint64_t diff = a.significand - b.significand;
+    if (diff == 0) return ExtendedFromBits(0, 0);  // +0 when rounding to nearest
+    const int lead = std::countl_zero(diff);
+    if (field - lead < 1) return ExtendedFromBits(0, 0xFFFF);
+    return ExtendedFromBits(diff << lead, static_cast<uint16_t>(sign | (field - lead)));
+  }
+  const uint64_t bLow = b.significand << (64 - d);
+  uint64_t rest = 0 - bLow;
+  uint64_t kept = a.significand - (b.significand >> d) - (bLow != 0);
+  int32_t e = field;
+  if ((kept >> 63) == 0) {
+    if ((kept >> 62) == 0) return ExtendedFromBits(0, 0xFFFF);
+    kept = (kept << 1) | (rest >> 63);
+    rest <<= 1;
+    --e;
+  }
+  if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
+    if (++kept == 0) kept = extendedIntegerBit, ++e;
+  }
+  return ExtendedFromBits(kept, static_cast<uint16_t>(sign | e));
+}
+
 inline Extended AddNormal(Extended a, Extended b) {
   const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
   if (fa < fb || (fa == fb && a.significand < b.significand)) {
@@ -229,6 +257,9 @@ inline Extended AddNormal(Extended a, Extended b) {
       if (++kept == 0) kept = extendedIntegerBit, ++e;
     }
     return ExtendedFromBits(kept, static_cast<uint16_t>((a.signExponent & 0x8000) | e));
+  }
+  if (d < 64 && field > 2 && field < extendedMaxExponent - 2) {
+    if (const Extended r = SubtractNarrow(a, b, field, d); r.signExponent != 0xFFFF) return r;
   }
   // Significands at bits 125..62: room for a carry, and 62 guard bits before the sticky.
   const PcWide sa = static_cast<PcWide>(a.significand) << 62;
