@@ -53,7 +53,6 @@ struct Extended {
   friend Extended operator+(Extended a, Extended b);
   friend Extended operator-(Extended a, Extended b);
   friend Extended operator*(Extended a, Extended b);
-  friend Extended operator/(Extended a, Extended b);
   friend constexpr Extended operator-(Extended a) {
     a.signExponent ^= 0x8000;
     return a;
@@ -179,6 +178,7 @@ inline int32_t RoundNearestInt32(Extended x) {
 // Wide operands, specials and rare exponents: out of line in extended.cpp.
 Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract);
 Extended ExtendedMulSpecial(Extended a, Extended b);
+Extended ExtendedDivSpecial(Extended a, Extended b);
 Extended ExtendedFromDoubleSpecial(double v);
 double ExtendedToDoubleSpecial(Extended x);
 
@@ -292,6 +292,22 @@ inline Extended operator*(Extended a, Extended b) {
     return Extended::Round(negative, e, product << 1);
   }
   return ExtendedMulSpecial(a, b);
+}
+
+// 64 quotient bits with leading one, then only the half bit and a sticky bit from the remainder.
+inline Extended operator/(Extended a, Extended b) {
+  if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] {
+    const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
+    const int32_t e = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
+    const uint64_t ma = a.significand, mb = b.significand;
+    const bool shifted = ma < mb;
+    uint64_t r;
+    const uint64_t q = shifted ? TargetDivide128(ma, 0, mb, r) : TargetDivide128(ma >> 1, ma << 63, mb, r);
+    uint64_t low = 0;
+    if (r != 0) low = r > mb - r ? extendedIntegerBit | 1 : r == mb - r ? extendedIntegerBit : 1;
+    return Extended::Round(negative, e - (shifted ? 1 : 0), (static_cast<PcWide>(q) << 64) | low);
+  }
+  return ExtendedDivSpecial(a, b);
 }
 
 inline Extended::Extended(double v) {
