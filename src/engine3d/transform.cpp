@@ -76,7 +76,20 @@ bool InvertAffine(const Matrix4& M, Matrix4& R) {
 }
 
 namespace {
-inline Vec3 Transform(const Vec3& p, const Matrix4& M) {
+// The matrix's twelve used entries as Real, converted once per matrix rather than per point
+// (the conversion is exact, so the sums are the same).
+struct RealMatrix {
+  Real m[4][3];  // m[row][column] of the affine matrix
+};
+
+inline RealMatrix ToReal(const Matrix4& M) {
+  RealMatrix r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) r.m[i][j] = M.m[i][j];
+  return r;
+}
+
+inline Vec3 Transform(const Vec3& p, const RealMatrix& M) {
   const auto& m = M.m;
   const Real x = p.x, y = p.y, z = p.z;
   return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
@@ -85,7 +98,7 @@ inline Vec3 Transform(const Vec3& p, const Matrix4& M) {
 }
 }  // namespace
 
-Vec3 TransformPoint(const Vec3& p, const Matrix4& M) { return Transform(p, M); }
+Vec3 TransformPoint(const Vec3& p, const Matrix4& M) { return Transform(p, ToReal(M)); }
 
 namespace {
 
@@ -127,8 +140,9 @@ void ProjectVertex(const Vec3& view, ProjectedVertex& out) {
 
 void ProjectVertices(const Vec3* points, int count, const Matrix4& M, Vec3* views,
                      ProjectedVertex* out) {
+  const RealMatrix real = ToReal(M);
   for (int v = 0; v < count; ++v) {
-    const Vec3 view = Transform(points[v], M);
+    const Vec3 view = Transform(points[v], real);
     if (views) views[v] = view;
     ProjectVertex(view, out[v]);
   }

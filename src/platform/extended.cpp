@@ -186,7 +186,7 @@ Extended ExtendedMulSpecial(Extended a, Extended b) {
   return Normalize(negative, pa.e + pb.e - 1, product);
 }
 
-Extended operator/(Extended a, Extended b) {
+Extended ExtendedDivSpecial(Extended a, Extended b) {
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;

@@ -53,7 +53,6 @@ struct Extended {
   friend Extended operator+(Extended a, Extended b);
   friend Extended operator-(Extended a, Extended b);
   friend Extended operator*(Extended a, Extended b);
-  friend Extended operator/(Extended a, Extended b);
   friend constexpr Extended operator-(Extended a) {
     a.signExponent ^= 0x8000;
     return a;
@@ -179,6 +178,7 @@ inline int32_t RoundNearestInt32(Extended x) {
 // Wide operands, specials and rare exponents: out of line in extended.cpp.
 Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract);
 Extended ExtendedMulSpecial(Extended a, Extended b);
+Extended ExtendedDivSpecial(Extended a, Extended b);
 Extended ExtendedFromDoubleSpecial(double v);
 double ExtendedToDoubleSpecial(Extended x);
 
@@ -205,6 +205,34 @@ inline Extended Normalize(bool negative, int32_t e, PcWide sig) {
   return Extended::Round(negative, e - 125 + 127 - lead, sig << lead);
 }
 
+// |a| - |b| for |a| >= |b|, d = their exponent difference below 64, exactly in two words:
+// the result leads at bit 127 or 126 of them unless d <= 1 cancels deeper. Those, and results
+// near the denormals, give back the indefinite's signExponent for the wide path to take.
+inline Extended SubtractNarrow(Extended a, Extended b, int32_t field, int32_t d) {
+  const uint16_t sign = a.signExponent & 0x8000;
+  if (d == 0) {  // exact: no bits below the 64
+    const uint64_t diff = a.significand - b.significand;
+    if (diff == 0) return ExtendedFromBits(0, 0);  // +0 when rounding to nearest
+    const int lead = std::countl_zero(diff);
+    if (field - lead < 1) return ExtendedFromBits(0, 0xFFFF);
+    return ExtendedFromBits(diff << lead, static_cast<uint16_t>(sign | (field - lead)));
+  }
+  const uint64_t bLow = b.significand << (64 - d);
+  uint64_t rest = 0 - bLow;
+  uint64_t kept = a.significand - (b.significand >> d) - (bLow != 0);
+  int32_t e = field;
+  if ((kept >> 63) == 0) {
+    if ((kept >> 62) == 0) return ExtendedFromBits(0, 0xFFFF);
+    kept = (kept << 1) | (rest >> 63);
+    rest <<= 1;
+    --e;
+  }
+  if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
+    if (++kept == 0) kept = extendedIntegerBit, ++e;
+  }
+  return ExtendedFromBits(kept, static_cast<uint16_t>(sign | e));
+}
+
 inline Extended AddNormal(Extended a, Extended b) {
   const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
   if (fa < fb || (fa == fb && a.significand < b.significand)) {
@@ -229,6 +257,9 @@ inline Extended AddNormal(Extended a, Extended b) {
       if (++kept == 0) kept = extendedIntegerBit, ++e;
     }
     return ExtendedFromBits(kept, static_cast<uint16_t>((a.signExponent & 0x8000) | e));
+  }
+  if (d < 64 && field > 2 && field < extendedMaxExponent - 2) {
+    if (const Extended r = SubtractNarrow(a, b, field, d); r.signExponent != 0xFFFF) return r;
   }
   // Significands at bits 125..62: room for a carry, and 62 guard bits before the sticky.
   const PcWide sa = static_cast<PcWide>(a.significand) << 62;
@@ -261,6 +292,22 @@ inline Extended operator*(Extended a, Extended b) {
     return Extended::Round(negative, e, product << 1);
   }
   return ExtendedMulSpecial(a, b);
+}
+
+// 64 quotient bits with leading one, then only the half bit and a sticky bit from the remainder.
+inline Extended operator/(Extended a, Extended b) {
+  if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] {
+    const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
+    const int32_t e = (a.signExponent & extendedMaxExponent) - (b.signExponent & extendedMaxExponent);
+    const uint64_t ma = a.significand, mb = b.significand;
+    const bool shifted = ma < mb;
+    uint64_t r;
+    const uint64_t q = shifted ? TargetDivide128(ma, 0, mb, r) : TargetDivide128(ma >> 1, ma << 63, mb, r);
+    uint64_t low = 0;
+    if (r != 0) low = r > mb - r ? extendedIntegerBit | 1 : r == mb - r ? extendedIntegerBit : 1;
+    return Extended::Round(negative, e - (shifted ? 1 : 0), (static_cast<PcWide>(q) << 64) | low);
+  }
+  return ExtendedDivSpecial(a, b);
 }
 
 inline Extended::Extended(double v) {
