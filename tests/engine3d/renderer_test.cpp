@@ -62,6 +62,18 @@ void ClearWorld() {
   ringCount = 0;
 }
 
+// Slot 4's first face copied into slot 1 as its second: two faces of one model at the
+// depths the test gave each slot.
+MeshObject& JoinSlotFourAsSecondFace() {
+  MeshObject& model = meshObjects[1];
+  for (int k = 0; k < 3; ++k) {
+    model.vertices[3 + k] = meshObjects[4].vertices[k];
+    model.faces[1][k] = static_cast<uint16_t>(3 + k);
+  }
+  model.vertexCount = 6;
+  model.faceCount = 2;
+  return model;
+}
 }  // namespace
 
 TEST(Renderer, BackFaceGuardAndSizeRulesSelectFaces) {
@@ -153,13 +165,7 @@ TEST(Renderer, FarToNearWithinAWalkAndGlassInScene3) {
   const std::vector<ScreenPoint> tri = {{100, 100}, {100, 200}, {200, 100}};
   SetFaces(1, {tri}, 40, 512);
   SetFaces(4, {tri}, 80, 1024);  // borrow slot 4's storage for the far copy
-  MeshObject& model = meshObjects[1];
-  for (int k = 0; k < 3; ++k) {
-    model.vertices[3 + k] = meshObjects[4].vertices[k];
-    model.faces[1][k] = static_cast<uint16_t>(3 + k);
-  }
-  model.vertexCount = 6;
-  model.faceCount = 2;
+  MeshObject& model = JoinSlotFourAsSecondFace();
   model.colour[1] = 80;
   std::memset(frameBuffer, 200, screenBytes);
   RenderScene3(IdentityCamera());
@@ -215,13 +221,7 @@ TEST(Renderer, ViewKeysChangeOnlyTheOrderWithinAWalk) {
   objectCount = 4;
   SetFaces(1, {{{300, 150}, {300, 250}, {400, 150}}}, 10, 512);
   SetFaces(4, {{{300, 150}, {300, 250}, {600, 150}}}, 20, 600);
-  MeshObject& model = meshObjects[1];
-  for (int k = 0; k < 3; ++k) {
-    model.vertices[3 + k] = meshObjects[4].vertices[k];
-    model.faces[1][k] = static_cast<uint16_t>(3 + k);
-  }
-  model.vertexCount = 6;
-  model.faceCount = 2;
+  MeshObject& model = JoinSlotFourAsSecondFace();
   model.colour[1] = 20;
   for (int v = 0; v < 6; ++v) model.vertices[v].x += 3000;
   Matrix4 eye = IdentityCamera();

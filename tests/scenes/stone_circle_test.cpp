@@ -53,9 +53,9 @@ bool LastColumnBlack() {
     if (frameBuffer[y * 640 + 639] != 0) return false;
   return true;
 }
-}  // namespace
-
-TEST(Scene2Setup, DomeAndGroundVertices) {
+// A fresh machine, the generator seeded with 1, then the scene-2 set-up; gives the seed the
+// set-up started from.
+int32_t SetUpScene2WithSeed1() {
   test_support::FreshMachine();
   randomizeFixed = true;
   randomizeSeed = 1;
@@ -63,6 +63,12 @@ TEST(Scene2Setup, DomeAndGroundVertices) {
   const int32_t seedBefore = randSeed;
   showPhase = 2;
   SetupScene2();
+  return seedBefore;
+}
+}  // namespace
+
+TEST(Scene2Setup, DomeAndGroundVertices) {
+  const int32_t seedBefore = SetUpScene2WithSeed1();
   const MeshObject& ground = meshObjects[0];
   const MeshObject& dome = meshObjects[2];
   EXPECT_EQ(objectCount, 3);
@@ -96,13 +102,7 @@ TEST(Scene2Setup, DomeAndGroundVertices) {
 }
 
 TEST(Scene2Setup, GroundHeightsDrawFirstThenThePaletteNoise) {
-  test_support::FreshMachine();
-  randomizeFixed = true;
-  randomizeSeed = 1;
-  Randomize();
-  const int32_t seedBefore = randSeed;
-  showPhase = 2;
-  SetupScene2();
+  const int32_t seedBefore = SetUpScene2WithSeed1();
   const int32_t seedAfter = randSeed;
   randSeed = seedBefore, lastSeed = 0, reseedPending = true;
   for (int i = 0; i < 279; ++i) Random(500);  // every ground vertex outside the central square
