@@ -1,11 +1,14 @@
 // The command-line front shared by the native program and the one built for Node.
 #include "host/command_line.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/scene_list.h"
+#include "host/usage_text.h"
 #include "platform/runtime.h"
 
 bool AnsweredWithoutShow(int argc, const char* const* argv, PortOptions& options, int& status) {
@@ -15,12 +18,14 @@ bool AnsweredWithoutShow(int argc, const char* const* argv, PortOptions& options
     std::fprintf(stderr, "tavo: %s\n", error.c_str());
     status = 2;
   } else if (options.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(UsageText(OutputColumns(STDOUT_FILENO)).c_str(), stdout);
   } else if (options.listScenes) {
     std::fputs(SceneListText().c_str(), stdout);
   } else if (options.version) {
     std::puts("tavo 1.0.0");
   } else {
+    if (const std::string note = StrayArgumentNote(options); !note.empty())
+      std::fprintf(stderr, "tavo: %s\n", note.c_str());
     return false;
   }
   return true;

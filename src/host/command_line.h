@@ -6,7 +6,8 @@
 #include "host/options.h"
 
 // Parses argv into options. Where nothing is left to run (a bad option, --help,
-// --list-scenes, --version) prints what is due, sets status and returns true.
+// --list-scenes, --version) prints what is due, sets status and returns true; otherwise says,
+// in one line on stderr, when arguments went to the show that are not of its own form.
 bool AnsweredWithoutShow(int argc, const char* const* argv, PortOptions& options, int& status);
 
 // The show's own command line and the generator's seed, as the show will read them.

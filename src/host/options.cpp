@@ -1,10 +1,12 @@
 // The port's own command line: options that begin with "--", each one entry of the table
-// below (name, argument, help, handler), which also gives the usage text. Everything else, in
-// order, is the show's command line. Every error is one line, reported before the show starts.
+// below (name, argument, help, handler), and the table of combinations refused. Everything
+// else, in order, is the show's command line. Every error is one line, reported before the
+// show starts. How the tables read as text lives in usage_text.cpp.
 #include "host/options.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,46 +135,59 @@ bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
 struct OptionEntry {
   const char* name;      // with its dashes
   const char* argument;  // what the value looks like; null for an option without one
-  const char* help;      // one line of the usage text
+  const char* help;      // one sentence, read in the usage text and the man page alike
   bool (*apply)(const std::string& value, PortOptions& options, std::string& error);
 };
 
+bool ParseStopAt(const std::string& value, PortOptions& o, std::string& error) {
+  if (!Whole(value, 0, maxTick, o.stopAt, error, "--stop-at", "a show tick")) return false;
+  // Refused like --start-at: a stop the show never reaches is a mistaken unit, not a bound.
+  if (o.stopAt <= showLengthTicks) return true;
+  error = "--stop-at " + Quoted(value) + " is past the show's end (tick " + std::to_string(showLengthTicks) +
+          "), where it stops by itself";
+  return false;
+}
+
 const OptionEntry optionTable[] = {
-    {"--headless", nullptr, "no window and no audio; virtual time, as fast as possible",
+    {"--headless", nullptr, "Run with no window and no audio device, on virtual time, as fast as the CPU allows.",
      [](const std::string&, PortOptions& o, std::string&) { return o.headless = true; }},
-    {"--benchmark", nullptr, "headless run reporting frames and CPU time per scene",
+    {"--benchmark", nullptr, "Run headless and report frames and CPU time per frame for each scene on stderr.",
      [](const std::string&, PortOptions& o, std::string&) { return o.benchmark = o.headless = true; }},
-    {"--fingerprint", nullptr, "headless run, then a hash line per scene and one of the show",
+    {"--fingerprint", nullptr,
+     "Run headless, then print a hash of the frames and sound of each scene and of the whole show.",
      [](const std::string&, PortOptions& o, std::string&) { return o.fingerprint = o.headless = true; }},
-    {"--seed", "N", "seed the random generator with N instead of the time of day", ParseSeed},
-    {"--fps", "N", "frame slots per second (default 50; 0 = no frame pacing)",
+    {"--seed", "N", "Seed the random generator with N instead of the time of day.", ParseSeed},
+    {"--fps", "N", "Frame slots per second (default 50); 0 presents every frame without waiting.",
      [](const std::string& v, PortOptions& o, std::string& e) {
        o.fpsGiven = true;
        return Whole(v, 0, 1000, o.fps, e, "--fps", "a whole number");
      }},
-    {"--stop-at", "TICK", "hold Esc from show tick TICK on",
-     [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 0, maxTick, o.stopAt, e, "--stop-at", "a show tick"); }},
-    {"--start-at", "WHEN", "show nothing before WHEN (a tick, m:ss or 'scene N'), then go on from there",
-     ParseStartAt},
-    {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
-    {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
-    {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
-    {"--quality", "Q", "capture: small (smallest file), share (default) or best; .mkv is lossless", ParseQuality},
-    {"--capture-jobs", "N", "capture: encoders side by side (default one per core, fewer for short parts)",
+    {"--stop-at", "TICK", "Hold Esc from show tick TICK on (at most the show's end, 10788).", ParseStopAt},
+    {"--start-at", "WHEN",
+     "Show nothing before WHEN (a show tick, m:ss or 'scene N'), then go on from there as asked.", ParseStartAt},
+    {"--screenshot", "TICK:FILE", "Write the screen as an indexed PNG when the show clock reaches TICK; repeatable.",
+     ParseScreenshot},
+    {"--capture", "FILE", "Render the show to a video file (.mp4, .mkv or .webm) with ffmpeg.", ParseCapture},
+    {"--capture-size", "WxH", "Size of the captured video in even numbers (default 1280x960).", ParseCaptureSize},
+    {"--quality", "Q", "Capture as small, share (default) or best; a .mkv is lossless at every level.", ParseQuality},
+    {"--capture-jobs", "N",
+     "Encode N stretches of the capture side by side (default one per usable core, fewer for a short part).",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 1, 256, o.captureJobs, e, "--capture-jobs", "a whole number"); }},
-    {"--fullscreen", nullptr, "start in fullscreen",
+    {"--fullscreen", nullptr, "Start the window in fullscreen.",
      [](const std::string&, PortOptions& o, std::string&) { return o.fullscreen = true; }},
-    {"--scale", "N", "window of 640*N x 480*N pixels (default 1280x960; 400*N high if square)",
+    {"--scale", "N", "Open a window of 640N x 480N pixels (default 1280x960; 400N high with --aspect square).",
      [](const std::string& v, PortOptions& o, std::string& e) { return Whole(v, 1, 8, o.scale, e, "--scale", "a whole number"); }},
-    {"--aspect", "A", "4:3 (default), square (square pixels, 16:10) or stretch", ParseAspect},
-    {"--integer-scaling", nullptr, "window: whole multiples of the picture's rows only",
+    {"--aspect", "A", "Shape the window and capture as 4:3 (default), square (square pixels, 16:10) or stretch.",
+     ParseAspect},
+    {"--integer-scaling", nullptr, "Enlarge the window's picture by whole multiples of its rows only.",
      [](const std::string&, PortOptions& o, std::string&) { return o.integerScaling = true; }},
-    {"--export-assets", "DIR", "write the song (WAV, module), font, greetings, picture, models; exit", ParseExport},
-    {"--list-scenes", nullptr, "the six scenes with the show tick and time at which each starts; exit",
+    {"--export-assets", "DIR",
+     "Write the song (WAV and module), font, greetings, picture and models into DIR, then exit.", ParseExport},
+    {"--list-scenes", nullptr, "List the six scenes with the show tick and time at which each starts, then exit.",
      [](const std::string&, PortOptions& o, std::string&) { return o.listScenes = true; }},
-    {"--help", nullptr, "this text (also -h); exit",
+    {"--help", nullptr, "Print the usage text (also -h), then exit.",
      [](const std::string&, PortOptions& o, std::string&) { return o.help = true; }},
-    {"--version", nullptr, "the program's version; exit",
+    {"--version", nullptr, "Print the program's version, then exit.",
      [](const std::string&, PortOptions& o, std::string&) { return o.version = true; }},
 };
 
@@ -182,28 +197,39 @@ const OptionEntry* FindOption(const std::string& name) {
   return nullptr;
 }
 
-// Rules between options, once all are read: each pair that cannot mean anything is refused,
-// so that nothing asked for is silently ignored. The usage text states them.
-bool CheckCombinations(const PortOptions& o, std::string& error) {
+// The pairs that cannot mean anything, refused so that nothing asked for is silently ignored.
+// The refusal, the usage text, the man page and the README's table all come from these rows.
+const RefusedCombination refusedCombinations[] = {
+    {{"--export-assets"}, "writes files without playing the show", CombinationKind::with,
+     {"--capture", "--screenshot", "--headless", "--benchmark", "--fingerprint", "--stop-at", "--start-at", "--fps",
+      "--fullscreen", "--scale", "--integer-scaling", "--aspect"}, nullptr},
+    {{"--fullscreen", "--scale", "--integer-scaling"}, "is for the window", CombinationKind::with,
+     {"--headless", "--benchmark", "--fingerprint", "--capture"}, nullptr},
+    {{"--aspect"}, "is for the window or a capture", CombinationKind::with,
+     {"--headless", "--benchmark", "--fingerprint"}, "--capture"},
+    {{"--capture"}, "is a run of its own", CombinationKind::with, {"--benchmark", "--fingerprint"}, nullptr},
+    {{"--capture"}, "needs frame slots", CombinationKind::with, {"--fps 0"}, nullptr},
+    {{"--capture-size"}, "is for --capture", CombinationKind::without, {"--capture"}, nullptr},
+};
+
+// What the command line asked for, by the names the table uses.
+using Asked = std::vector<std::string>;
+bool Has(const Asked& asked, const char* name) { return std::find(asked.begin(), asked.end(), name) != asked.end(); }
+
+bool CheckCombinations(const PortOptions& o, Asked asked, std::string& error) {
   if (o.help || o.version || o.listScenes) return true;  // these answer and exit, whatever else is given
-  const bool capture = !o.capturePath.empty(), exporting = !o.exportDirectory.empty();
-  const char* headless = o.benchmark ? "--benchmark" : o.fingerprint ? "--fingerprint" : "--headless";
-  const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
-                       : o.integerScaling ? "--integer-scaling" : nullptr;
-  const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.headless ? headless
-                    : o.stopAt >= 0 ? "--stop-at" : o.startAt >= 0 ? "--start-at" : o.fpsGiven ? "--fps" : nullptr;
-  if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
-    error = std::string("--export-assets writes files without playing the show: not with ") +
-            (run ? run : window ? window : "--aspect");
-  else if (window && (o.headless || capture))
-    error = std::string(window) + " is for the window: not with " + (capture ? "--capture" : headless);
-  else if (o.aspect != PictureAspect::fourByThree && o.headless && !capture)
-    error = std::string("--aspect is for the window or a capture: not with ") + headless;
-  else if (capture && o.benchmark) error = "--capture and --benchmark cannot be combined";
-  else if (capture && o.fingerprint) error = "--capture and --fingerprint cannot be combined";
-  else if (capture && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
-  else if (!capture && o.captureSizeGiven) error = "--capture-size is for --capture: not without it";
-  else if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
+  if (Has(asked, "--fps") && o.fps == 0) asked.push_back("--fps 0");
+  for (const RefusedCombination& rule : refusedCombinations)
+    for (const char* subject : rule.options) {
+      if (!Has(asked, subject) || (rule.unless && Has(asked, rule.unless))) continue;
+      for (const char* other : rule.others) {
+        if (Has(asked, other) != (rule.kind == CombinationKind::with)) continue;
+        error = std::string(subject) + " " + rule.reason + ": not " +
+                (rule.kind == CombinationKind::with ? "with " : "without ") + other;
+        return false;
+      }
+    }
+  if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
   for (const ScreenshotRequest& shot : o.screenshots)
     if (error.empty() && shot.tick < o.startAt)
       error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before --start-at (tick " +
@@ -239,47 +265,37 @@ bool ApplyOption(int argc, const char* const* argv, int& i, PortOptions& options
 }
 }  // namespace
 
-std::string UsageText() {
-  std::string text =
-      "tavo: plays a 3\u00bd-minute real-time show of software 3D, plasma and a tracker song\n"
-      "usage: tavo [options] [show argument]\n"
-      "  show argument        -0 or 0: no sound; -1 .. -9 or 1 .. 9: DMA channel\n";
-  for (const OptionEntry& entry : optionTable) {
-    std::string left = entry.name;
-    if (entry.argument) left += std::string(" ") + entry.argument;
-    left.resize(left.size() + 2 > 21 ? left.size() + 2 : 21, ' ');
-    text += "  " + left + entry.help + "\n";
+std::vector<OptionHelp> OptionHelps() {
+  std::vector<OptionHelp> helps;
+  for (const OptionEntry& entry : optionTable) helps.push_back({entry.name, entry.argument, entry.help});
+  return helps;
+}
+
+std::span<const RefusedCombination> RefusedCombinations() { return refusedCombinations; }
+
+// The show reads one first argument, "-N" or "N" with N one digit; anything else given to it
+// is most likely meant for tavo, so the port says where it went.
+std::string StrayArgumentNote(const PortOptions& options) {
+  std::vector<std::string> stray;
+  for (size_t k = 1; k < options.showArguments.size(); ++k) {
+    const std::string& a = options.showArguments[k];
+    const bool own = k == 1 && (a.size() == 1 || (a.size() == 2 && a[0] == '-')) && a.back() >= '0' && a.back() <= '9';
+    if (!own) stray.push_back(Quoted(a));
   }
-  return text +
-         "A tick is 1/50 s of show time; the show is 10788 ticks (3:35).\n"
-         "Not combined (refused): --export-assets with what plays the show (--capture, --screenshot,\n"
-         "    --headless, --benchmark, --fingerprint, --stop-at, --fps) or shapes the picture; the\n"
-         "    window's --fullscreen, --scale and --integer-scaling with --headless, --benchmark,\n"
-         "    --fingerprint or --capture; --aspect with --headless, --benchmark or --fingerprint but\n"
-         "    no --capture; --capture with --benchmark, --fingerprint or --fps 0; --capture-size\n"
-         "    without --capture.\n"
-         "With no display to open a window on, tavo says so and renders the show to a video file with\n"
-         "    ffmpeg instead (refused with window options); --headless or --capture FILE choose yourself.\n"
-         "Exit status: 0 done; 1 the run failed (a file not written, a screenshot tick never reached,\n"
-         "    the encoder failed, output not written); 2 a bad command line or output path, found\n"
-         "    before the show starts; 130 a capture stopped by Ctrl-C (the file holds what was shown);\n"
-         "    200 the show's own run-time error.\n"
-         "keys in the window:\n"
-         "  Esc                ends the show\n"
-         "  Space or P         pauses and resumes (picture, sound and the machine's clocks)\n"
-         "  PgDn / PgUp        next / previous scene\n"
-         "  F12                saves the show's screen as tavo-shot-TICK.png in the current directory\n"
-         "  M, + and -         mute, louder, softer (the window's sound only)\n"
-         "  F11 or Alt+Enter   fullscreen on and off\n"
-         "capture: --capture FILE replaces FILE; --fps from 1 to 1000 works in every format.\n"
-         "  Ctrl-C keeps what was rendered (status 130); a second Ctrl-C, SIGTERM, SIGHUP or\n"
-         "  SIGQUIT give up with no file (status 130, 143, 129, 131)\n";
+  if (stray.empty()) return "";
+  std::string list = stray[0];
+  const size_t named = std::min<size_t>(stray.size(), 3);
+  for (size_t k = 1; k < named; ++k) list += (k + 1 == stray.size() ? " and " : ", ") + stray[k];
+  if (stray.size() > named) list += " and " + std::to_string(stray.size() - named) + " more";
+  return "passed " + list + " on to the show, which reads only a first argument -0 to -9 or 0 to 9 " +
+         "(tavo's own options begin with --; see --help)";
 }
 
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error) {
   error.clear();
   options.showArguments.assign(1, argc > 0 && argv[0] ? argv[0] : "tavo");
   bool optionsEnded = false;
+  Asked asked;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i] ? argv[i] : "";
     if (optionsEnded || (arg.rfind("--", 0) != 0 && arg != "-h")) {
@@ -290,9 +306,11 @@ bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, s
       options.help = true;
     } else if (!ApplyOption(argc, argv, i, options, error)) {
       return false;
+    } else {
+      asked.push_back(arg.substr(0, arg.find('=')));
     }
   }
-  return CheckCombinations(options, error);
+  return CheckCombinations(options, asked, error);
 }
 
 bool CheckWritable(const std::string& path, std::string& error, const char* what) {

@@ -1,8 +1,10 @@
 // The port's own options (those beginning with "--"), parsed from one table that also gives
-// the usage text. Everything else on the command line is the show's.
+// the usage text and the man page, with the table of refused combinations. Everything else on
+// the command line is the show's.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,30 @@ struct PortOptions {
 
 // Parses argv. On error returns false with a one-line message in error.
 bool ParsePortOptions(int argc, const char* const* argv, PortOptions& options, std::string& error);
-// The usage text, one line per entry of the option table.
-std::string UsageText();
+
+// One entry of the option table as the usage text and the man page show it.
+struct OptionHelp {
+  const char* name;      // with its dashes
+  const char* argument;  // what its value looks like; null when it takes none
+  const char* help;      // one sentence
+};
+std::vector<OptionHelp> OptionHelps();
+
+// A rule between options: each of options is refused with (or without) any of others, unless
+// unless is also given. "--fps 0" stands for that value.
+enum class CombinationKind { with, without };
+struct RefusedCombination {
+  std::vector<const char*> options;
+  const char* reason;  // completes "OPTION ...": why it cannot go with the others
+  CombinationKind kind;
+  std::vector<const char*> others;
+  const char* unless;  // null: none
+};
+std::span<const RefusedCombination> RefusedCombinations();
+
+// The port's one line on arguments handed to the show that are not of the show's own form
+// (a first argument -0 to -9 or 0 to 9); empty when there are none.
+std::string StrayArgumentNote(const PortOptions& options);
 
 // Whether path can be written as an output file, looked at without opening anything (a FIFO
 // or device is refused); error says "cannot write WHAT file 'PATH': reason".

@@ -1,5 +1,5 @@
 // A bounded, deterministic fuzz of the option parser: argument vectors built at random from
-// the option names of the usage text, values near and past every limit, paths of every kind
+// the option names of the option table, values near and past every limit, paths of every kind
 // of file, control characters and random bytes. Each parse must end with either options in
 // their documented ranges or one short line of error, create nothing, and give the same
 // answer twice. Built as options_fuzz, a deterministic driver, and with clang as
@@ -24,9 +24,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> OptionNames() {
   std::vector<std::string> names;
-  const std::string usage = UsageText();
-  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1))
-    names.push_back(usage.substr(at + 3, usage.find_first_of(" \n", at + 3) - at - 3));
+  for (const OptionHelp& option : OptionHelps()) names.push_back(option.name);
   return names;
 }
 

@@ -40,6 +40,7 @@ expect 2 "not '1\\n2'" --headless --seed $'1\n2'
 expect 2 "'7777777777" --headless --seed "$(printf '7%.0s' $(seq 10000))"
 expect 2 "not with --capture" --export-assets e --capture x.mkv
 expect 2 "--fullscreen is for the window: not with --headless" --headless --fullscreen
+expect 2 "--stop-at '20000' is past the show's end (tick 10788)" --headless --stop-at 20000
 expect 1 "screenshot at tick 5000 not taken" --headless --seed 1 --stop-at 100 --screenshot 5000:late.png
 [ -e late.png ] && fail "a screenshot never taken left a file"
 [ -n "$(ls -A | grep -v '^\(fifo\|fifo.mkv\|plain\|out\|err\)$')" ] && fail "files left: $(ls -A)"
@@ -48,10 +49,19 @@ timeout 120 "${runner[@]}" "$binary" --headless --seed 1 --stop-at 20 >/dev/full
 [ $? = 1 ] || fail "output into /dev/full: not status 1"
 grep -qF "cannot write the standard output: No space left on device" err || fail "/dev/full: $(cat err)"
 
+# An argument the show does not know goes to it with one note of the port's; the show's text is the same.
+tavo --headless --seed 1 --stop-at 2 >plain.out 2>plain.err || fail "a plain run: status $?"
+tavo -v 8 --headless --seed 1 --stop-at 2 >out 2>err || fail "tavo -v 8: status $?"
+cmp -s out plain.out || fail "tavo -v 8: the show's text changed: $(diff plain.out out)"
+[ "$(wc -l <err)" = 1 ] && grep -qF "tavo: passed '-v' and '8' on to the show" err || fail "tavo -v 8: $(cat err)"
+[ -s plain.err ] && fail "a plain run wrote to stderr: $(cat plain.err)"
+rm -f plain.out plain.err
+
 for ask in -h --help; do
   tavo $ask >out 2>err || fail "tavo $ask: status $?"
   head -n1 out | grep -q '^tavo: ' || fail "tavo $ask: no one-line description first"
   [ -s err ] && fail "tavo $ask: wrote to stderr"
+  [ "$(LC_ALL=C.UTF-8 wc -L <out)" -le 80 ] || fail "tavo $ask: lines over 80 columns off a terminal"
 done
 tavo --list-scenes >out || fail "--list-scenes: status $?"
 [ "$(grep -c ' tick ' out)" = 7 ] || fail "--list-scenes: $(cat out)"

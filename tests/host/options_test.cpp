@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "host/options.h"
+#include "host/usage_text.h"
 #include "host/scene_list.h"
 #include "host/scratch.h"
 
@@ -64,7 +68,8 @@ TEST(PortOptions, RefusalsNameTheProblem) {
       {{"--capture-size", "8x8"}, "--capture-size needs WIDTHxHEIGHT"},
       {{"--capture-size", "1280"}, "--capture-size needs WIDTHxHEIGHT"},
       {{"--aspect", "wide"}, "--aspect needs 4:3, square or stretch"},
-      {{"--capture", "a.mp4", "--benchmark"}, "--capture and --benchmark cannot be combined"},
+      {{"--capture", "a.mp4", "--benchmark"}, "--capture is a run of its own: not with --benchmark"},
+      {{"--stop-at", "10789"}, "--stop-at '10789' is past the show's end (tick 10788)"},
       {{"--seed", "1\n2"}, "not '1\\n2'"},  // one line, whatever the value holds
       {{"--screenshot", "5:pipe"}, "cannot write screenshot file 'pipe': is a FIFO"},
       {{"--capture", "pipe.mkv"}, "cannot write capture file 'pipe.mkv': is a FIFO"},
@@ -102,6 +107,7 @@ TEST(PortOptions, ConflictingOptionsAreRefused) {
       {{"--export-assets", "e", "--benchmark"}, "not with --benchmark"},
       {{"--export-assets", "e", "--stop-at", "5"}, "not with --stop-at"},
       {{"--export-assets", "e", "--fps", "50"}, "not with --fps"},
+      {{"--export-assets", "e", "--start-at", "scene 2"}, "not with --start-at"},
       {{"--export-assets", "e", "--scale", "2"}, "not with --scale"},
       {{"--export-assets", "e", "--aspect", "square"}, "not with --aspect"},
       {{"--headless", "--fullscreen"}, "--fullscreen is for the window: not with --headless"},
@@ -112,7 +118,10 @@ TEST(PortOptions, ConflictingOptionsAreRefused) {
       {{"--capture-size", "640x480"}, "--capture-size is for --capture"},
       {{"--fingerprint", "--scale", "2"}, "--scale is for the window: not with --fingerprint"},
       {{"--export-assets", "e", "--fingerprint"}, "not with --fingerprint"},
-      {{"--capture", "x.mkv", "--fingerprint"}, "--capture and --fingerprint cannot be combined"},
+      {{"--capture", "x.mkv", "--fingerprint"}, "--capture is a run of its own: not with --fingerprint"},
+      {{"--fps", "0", "--capture", "x.mkv"}, "--capture needs frame slots: not with --fps 0"},
+      {{"--headless", "--stop-at", "10788"}, nullptr},  // the show's end itself
+      {{"--capture", "x.mkv", "--fps", "00"}, "not with --fps 0"},
       {{"--export-assets", "e", "--seed", "3", "0"}, nullptr},
       {{"--capture", "x.mkv", "--aspect", "square", "--capture-size", "640x480"}, nullptr},
       {{"--headless", "--screenshot", "5:x.png", "--stop-at", "9"}, nullptr},
@@ -128,7 +137,7 @@ TEST(PortOptions, ConflictingOptionsAreRefused) {
     }
   }
   const std::string usage = UsageText();
-  EXPECT_NE(usage.find("Not combined"), std::string::npos);
+  EXPECT_NE(usage.find("Refused together"), std::string::npos);
 }
 
 TEST(PortOptions, DashHAsksForHelpAndTheUsageSaysWhatTheProgramIs) {
@@ -146,10 +155,93 @@ TEST(PortOptions, DashHAsksForHelpAndTheUsageSaysWhatTheProgramIs) {
   const std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("tavo: ", 0), 0u);
   EXPECT_LT(usage.find('\n'), 110u);  // a one-line description first
-  for (const char* said : {"1/50 s", "Exit status: 0", "2 a bad command line", "With no display", "-h"})
+  for (const char* said : {"1/50 s", "Exit status:\n", "  2 ", "A bad command line", "With no display", "-h"})
     EXPECT_NE(usage.find(said), std::string::npos) << said;
-  for (size_t at = 0, end; (end = usage.find('\n', at)) != std::string::npos; at = end + 1)
-    EXPECT_LE(end - at, 100u) << usage.substr(at, end - at);
+  for (const char* status : {"0", "1", "2", "129, 131, 143", "130", "200"})
+    EXPECT_NE(usage.find("\n  " + std::string(status) + " "), std::string::npos) << status;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// Wrapped at spaces to the width asked (40 at the least): no line wider, no word cut or lost.
+TEST(PortOptions, TheUsageTextWrapsAtWordsToTheWidth) {
+  const std::vector<std::string> words = Words(UsageText(1000));
+  for (const int columns : {20, 40, 57, 80, 132}) {
+    const std::string usage = UsageText(columns);
+    EXPECT_EQ(Words(usage), words) << columns;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+      const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+      EXPECT_LE(characters, std::max(columns, 40)) << columns << ": " << line;
+      EXPECT_NE(line.back(), ' ') << columns << ": " << line;
+    }
+  }
+  EXPECT_EQ(UsageText(20), UsageText(40));
+  EXPECT_NE(UsageText(80).find("\n  --stop-at TICK        Hold Esc from show tick TICK on (at most the show's end,\n"
+                               "                        10788).\n"), std::string::npos) << UsageText(80);
+  EXPECT_NE(UsageText(40).find("\n  --stop-at TICK\n        Hold Esc from"), std::string::npos) << UsageText(40);
+}
+
+// The port's note for what went to the show that is not of its form: one line, or none.
+TEST(PortOptions, ArgumentsNotOfTheShowsFormAreNotedOnce) {
+  const struct {
+    std::vector<const char*> args;
+    const char* note;  // empty: no note
+  } cases[] = {
+      {{"--headless"}, ""},
+      {{"-5"}, ""},
+      {{"0"}, ""},
+      {{"-v"}, "passed '-v' on to the show"},
+      {{"7", "8"}, "passed '8' on to the show"},
+      {{"-57"}, "passed '-57' on"},
+      {{"--", "--help"}, "passed '--help' on"},
+      {{"-x", "a", "b", "c", "d"}, "passed '-x', 'a', 'b' and 2 more on"},
+      {{"-x", "y"}, "passed '-x' and 'y' on"},
+      {{"-\n"}, "passed '-\\n' on"},
+  };
+  for (const auto& c : cases) {
+    PortOptions o;
+    std::string error;
+    ASSERT_TRUE(Parse(c.args, o, error)) << error;
+    const std::string note = StrayArgumentNote(o);
+    if (*c.note == '\0') {
+      EXPECT_EQ(note, "") << c.args[0];
+      continue;
+    }
+    EXPECT_NE(note.find(c.note), std::string::npos) << note;
+    EXPECT_NE(note.find("-0 to -9 or 0 to 9"), std::string::npos) << note;
+    EXPECT_EQ(note.find('\n'), std::string::npos) << note;
+  }
+}
+
+// The man page from the same tables: every option, the refusals and every exit status, in roff.
+TEST(PortOptions, TheManPageComesFromTheTables) {
+  const std::string page = ManPage("v@TAVO_VERSION@\n.SH OPTIONS\n@TAVO_OPTIONS@.SS X\n@TAVO_COMBINATIONS@"
+                                   ".SH KEYS\n@TAVO_KEYS@.SH EXIT STATUS\n@TAVO_EXIT_STATUS@", "9.8");
+  EXPECT_EQ(page.find('@'), std::string::npos) << page;
+  EXPECT_EQ(page.rfind("v9.8\n", 0), 0u);
+  for (const OptionHelp& option : OptionHelps()) {
+    std::string name;
+    for (const char* c = option.name; *c; ++c) name += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(page.find("\n.B" + std::string(option.argument ? "I " : " ") + name), std::string::npos) << name;
+  }
+  EXPECT_NE(page.find(".IP \\(bu 2\n\\-\\-capture\\-size is for \\-\\-capture: not without \\-\\-capture.\n"),
+            std::string::npos) << page;
+  for (const char* status : {"0", "1", "2", "129, 131, 143", "130", "200"})
+    EXPECT_NE(page.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos) << status;
+  EXPECT_NE(page.find(".TP\n.B F12\nSave the show's screen"), std::string::npos);
+  EXPECT_EQ(page.find("this text"), std::string::npos);
+}
+
+// The README's table of refused combinations is the one the parser applies.
+TEST(PortOptions, TheReadmeStatesTheRefusedCombinationsOfTheTable) {
+  std::ifstream in(std::string(TAVO_GOLDEN_DIR) + "/../../README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(readme.empty());
+  EXPECT_NE(readme.find(CombinationsMarkdown()), std::string::npos) << "the README should hold:\n" << CombinationsMarkdown();
 }
 
 TEST(SceneList, TheSixScenesWithTheirStartTicksAndTimes) {
@@ -162,18 +254,17 @@ TEST(SceneList, TheSixScenesWithTheirStartTicksAndTimes) {
 
 TEST(PortOptions, TheUsageTextListsEveryOptionTheParserKnowsWithItsHelp) {
   const std::string usage = UsageText();
-  size_t listed = 0;
-  for (size_t at = usage.find("\n  --"); at != std::string::npos; at = usage.find("\n  --", at + 1)) {
-    const size_t end = usage.find('\n', at + 1);
-    const std::string line = usage.substr(at + 1, end - at - 1);
-    const std::string name = line.substr(2, line.find_first_of(" =", 2) - 2);
+  for (const OptionHelp& option : OptionHelps()) {
+    const std::string left = std::string(option.name) + (option.argument ? std::string(" ") + option.argument : "");
+    const size_t at = usage.find("\n  " + left);
+    ASSERT_NE(at, std::string::npos) << left;
+    EXPECT_TRUE(usage[at + 3 + left.size()] == ' ' || usage[at + 3 + left.size()] == '\n') << left;  // help follows
+    EXPECT_GT(std::string(option.help).size(), 20u) << left;
     PortOptions o;
     std::string error;
-    Parse({name.c_str()}, o, error);
-    EXPECT_EQ(error.find("unknown option"), std::string::npos) << line;
-    EXPECT_GE(line.size(), 24u) << "no help text: " << line;
-    ++listed;
+    Parse({option.name}, o, error);
+    EXPECT_EQ(error.find("unknown option"), std::string::npos) << error;
   }
-  EXPECT_GT(listed, 0u);
-  EXPECT_NE(usage.find("  --stop-at TICK       hold Esc"), std::string::npos) << usage;  // argument, then help
+  EXPECT_GE(OptionHelps().size(), 20u);
+  EXPECT_NE(usage.find("  --stop-at TICK        Hold Esc"), std::string::npos) << usage;  // argument, then help
 }
