@@ -240,9 +240,14 @@ void ResetEngine3d();  // every record of the engine
 
 // The four built-in models as Wavefront OBJ files (stones, letters, bowl, figure, each .obj
 // with its .mtl), as names and contents: Y up, right-handed, counter-clockwise fronts, faces in
-// stored order, coloured from their scenes' palettes.
+// stored order, each face's material the colour entry the renderer stores for it.
 struct ModelFile {
   std::string name;  // "stones.obj", "stones.mtl", ...
   std::string text;
 };
-std::vector<ModelFile> ModelObjFiles();
+// Per model, rgb[e] (6-bit DAC levels 0..63): what a face stored with colour entry e shows on
+// screen; the scenes know it, the export writes it as the material's colour.
+struct ModelColours {
+  uint8_t stones[256][3], letters[256][3], bowl[256][3], figure[256][3];
+};
+std::vector<ModelFile> ModelObjFiles(const ModelColours& colours);

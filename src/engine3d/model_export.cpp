@@ -14,40 +14,27 @@ namespace {
 
 constexpr int scratchSlot = 4;  // never drawn by a scene; the export lights the models here
 
-uint8_t Min63(int v) { return static_cast<uint8_t>(v < 63 ? v : 63); }
-
-struct Rgb {
-  uint8_t r, g, b;  // 6-bit DAC levels, 0..63
-};
-
-// The palette entries each scene draws its model's faces in, without the one-level noise
-// some scenes add to them.
-Rgb NoisyGrey(int i) { return {Min63(i), Min63(i), Min63(i)}; }              // scenes 2 and 4
-Rgb OrangeRamp(int i) { return {Min63(i < 32 ? i + i / 2 : i), Min63(i), Min63(i / 4)}; }  // scene 3
-Rgb WarmRamp(int j) { return {Min63(3 * j), Min63(j + (j + 1) / 2), Min63((j + 1) / 2 + (j + 2) / 3)}; }
-
 struct ModelLook {
   const ModelData* model;
   const char* name;
   const char* role;
-  int (*entry)(const MeshObject& lit, int face);  // the face's entry in the palette below
-  Rgb (*palette)(int entry);
+  int (*entry)(const MeshObject& lit, int face);  // the colour entry the renderer stores for the face
+  uint8_t (ModelColours::*colours)[256][3];       // what each entry shows on screen
 };
 
-// Scenes 2 to 4 light their models once, colour 16 + round(150 shade), and draw the stones and
-// the letters in that entry, the bowl 64 entries up in its grey ramp; the figure is relit every
-// frame towards the viewer and drawn in the warm ramp at round(150 shade) + 36.
+// Scenes 2 to 4 light their models once and store colour 16 + round(150 shade); the figure is
+// relit every frame towards the viewer and stored as 128 + round(150 shade) + 36 (191 at most).
 int FaceColour(const MeshObject& lit, int face) { return lit.colour[face]; }
 int FigureColour(const MeshObject& lit, int face) {
   const int c = RoundNearest(150 * static_cast<Real>(lit.shade[face])) + 36;
-  return c < 63 ? c : 63;
+  return c >= 63 ? 191 : 128 + c;
 }
 
 const ModelLook looks[] = {
-    {&modelStones, "stones", "the stone circle of scene 2", FaceColour, NoisyGrey},
-    {&modelLetters, "letters", "the lettering of scene 3, drawn there as glass", FaceColour, OrangeRamp},
-    {&modelBowl, "bowl", "the bowl of scene 4", FaceColour, NoisyGrey},
-    {&modelFigure, "figure", "the turning figure of scene 4", FigureColour, WarmRamp},
+    {&modelStones, "stones", "the stone circle of scene 2", FaceColour, &ModelColours::stones},
+    {&modelLetters, "letters", "the lettering of scene 3, drawn there as glass", FaceColour, &ModelColours::letters},
+    {&modelBowl, "bowl", "the bowl of scene 4", FaceColour, &ModelColours::bowl},
+    {&modelFigure, "figure", "the turning figure of scene 4", FigureColour, &ModelColours::figure},
 };
 
 // Show world (X, Y across, Z down, drawn as a left-handed frame) to the viewer's frame; from
@@ -76,14 +63,14 @@ std::string MaterialName(int entry) {
   return name;
 }
 
-std::string Materials(const ModelLook& look, const MeshObject& lit) {
+std::string Materials(const ModelLook& look, const MeshObject& lit, const ModelColours& colours) {
   std::string file;
   std::set<int> entries;
   for (int f = 0; f < lit.faceCount; ++f) entries.insert(look.entry(lit, f));
-  Append(file, "# %s: one material per palette entry its faces are drawn in\n", look.name);
+  Append(file, "# %s: one material per palette entry its faces are drawn in, as its scene shows it\n", look.name);
   for (int e : entries) {
-    const Rgb c = look.palette(e);
-    Append(file, "newmtl %s\nKd %.4f %.4f %.4f\n", MaterialName(e).c_str(), c.r / 63.0, c.g / 63.0, c.b / 63.0);
+    const uint8_t* c = (colours.*look.colours)[e];
+    Append(file, "newmtl %s\nKd %.4f %.4f %.4f\n", MaterialName(e).c_str(), c[0] / 63.0, c[1] / 63.0, c[2] / 63.0);
   }
   return file;
 }
@@ -107,13 +94,13 @@ void AppendFaces(std::string& file, const ModelLook& look, const MeshObject& lit
   }
 }
 
-void AddModel(const ModelLook& look, std::vector<ModelFile>& files) {
+void AddModel(const ModelLook& look, const ModelColours& colours, std::vector<ModelFile>& files) {
   LoadModel(scratchSlot, *look.model);
   MeshObject& lit = meshObjects[scratchSlot];
   LightFaces(lit);
   ColourFromShade(lit);
   const std::string base = look.name;
-  files.push_back({base + ".mtl", Materials(look, lit)});
+  files.push_back({base + ".mtl", Materials(look, lit, colours)});
   std::string file;
   Append(file,
                "# %s, %s: %d vertices, %d faces; Y up, right-handed, fronts counter-clockwise: "
@@ -130,11 +117,11 @@ void AddModel(const ModelLook& look, std::vector<ModelFile>& files) {
 
 }  // namespace
 
-std::vector<ModelFile> ModelObjFiles() {
+std::vector<ModelFile> ModelObjFiles(const ModelColours& colours) {
   const double shown = lightLength;
   if (lightLength == 0) lightLength = std::sqrt(0.2 * 0.2 + 0.5 * 0.5 + 1.5 * 1.5);  // before the start-up sets it
   std::vector<ModelFile> files;
-  for (const ModelLook& look : looks) AddModel(look, files);
+  for (const ModelLook& look : looks) AddModel(look, colours, files);
   lightLength = shown;
   return files;
 }

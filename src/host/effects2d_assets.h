@@ -1,5 +1,5 @@
 // Export of the 2D effects' content for inspection: the font sheet, the greeting glow images,
-// the unpacked picture and the picture background, as greyscale PNG files.
+// the unpacked picture and the picture background, as indexed PNG files in the show's colours.
 #pragma once
 
 #include <string>

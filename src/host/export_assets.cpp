@@ -17,6 +17,7 @@
 #include "host/message_text.h"
 #include "host/output_file.h"
 #include "platform/runtime.h"
+#include "scenes/scenes.h"
 #include "show/show.h"
 #include "sound/sound.h"
 
@@ -71,7 +72,12 @@ bool AddFiles(const std::string& dir, OutputFileSet& files, std::vector<std::str
       !ExportEffects2dAssets(dir, files, error))
     return false;
   for (const char* sheet : {"font.png", "greetings.png", "picture.png", "picture-background.png"}) names.push_back(sheet);
-  for (const ModelFile& model : ModelObjFiles())
+  ModelColours colours;
+  StonesFaceColours(colours.stones);
+  LettersFaceColours(colours.letters);
+  Scene4FaceColours(colours.bowl);
+  Scene4FaceColours(colours.figure);
+  for (const ModelFile& model : ModelObjFiles(colours))
     if (!add(model.name, model.text.data(), model.text.size())) return false;
   return files.Commit(error);
 }
@@ -97,7 +103,9 @@ int WriteAssets(const PortOptions& options) {
     std::fprintf(stderr, "tavo: %s; nothing exported\n", error.c_str());
     return 1;
   }
-  for (const std::string& name : names) std::printf("wrote %s/%s\n", dir.c_str(), name.c_str());
+  std::string list;
+  for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  std::fprintf(stderr, "tavo: exported %zu files into %s: %s\n", names.size(), Quoted(dir, 4096).c_str(), list.c_str());
   return 0;
 }
 }  // namespace

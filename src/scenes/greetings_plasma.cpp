@@ -15,6 +15,14 @@ Scene6State scene6State;
 
 void ResetScene6() { scene6State = Scene6State{}; }
 
+// Every second warm ramp step, up to the brightest and back down, so wrapped values stay smooth.
+void GreetingColours(uint8_t rgb[256][3]) {
+  for (int i = 0; i < 128; ++i) {
+    WarmRampEntry(2 * i, rgb[i][0], rgb[i][1], rgb[i][2]);
+    for (int c = 0; c < 3; ++c) rgb[255 - i][c] = rgb[i][c];
+  }
+}
+
 namespace {
 constexpr int bandTop = 99;
 constexpr int bandBottom = 299;  // inclusive
@@ -25,15 +33,10 @@ int Sin8(int32_t n) { return sinTab[n & 0xFF]; }
 int Cos8(int32_t n) { return cosTab[n & 0xFF]; }
 
 void BuildMirroredPalette() {
-  for (int i = 0; i < 256; ++i) {
-    uint8_t r, g, b;
-    WarmRampEntry(i, r, g, b);
-    SetPaletteEntry(i, r, g, b);
-  }
-  // Every second ramp step, up to the brightest and back down, so wrapped values stay smooth.
-  for (int i = 0; i < 128; ++i) SetDacEntry(i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
-  for (int i = 0; i < 128; ++i)
-    SetDacEntry(255 - i, palette[2 * i][0], palette[2 * i][1], palette[2 * i][2]);
+  uint8_t rgb[256][3];
+  GreetingColours(rgb);
+  for (int i = 0; i < 128; ++i) SetDacEntry(i, rgb[i][0], rgb[i][1], rgb[i][2]);
+  for (int i = 0; i < 128; ++i) SetDacEntry(255 - i, rgb[255 - i][0], rgb[255 - i][1], rgb[255 - i][2]);
   for (int i = 0; i < 256; ++i) CopyDacEntryToPalette(i);
 }
 }  // namespace

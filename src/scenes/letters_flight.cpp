@@ -58,12 +58,18 @@ void BuildSkyAndGround() {
   ColourFromShade(ground);
 }
 
-// Black through dark orange to yellow in entries 0..63; the RAM palette is left alone.
+// Black through dark orange to yellow in entries 0..63.
+void RampColour(int i, uint8_t rgb[3]) {
+  const int red = i < 32 ? i + i / 2 : i;
+  rgb[0] = static_cast<uint8_t>(red < 63 ? red : 63), rgb[1] = static_cast<uint8_t>(i), rgb[2] = static_cast<uint8_t>(i / 4);
+}
+
+// The RAM palette is left alone.
 void WriteRamp() {
   for (int i = 0; i < 64; ++i) {
-    const int red = i < 32 ? i + i / 2 : i;
-    SetDacEntry(i, static_cast<uint8_t>(red < 63 ? red : 63), static_cast<uint8_t>(i),
-                static_cast<uint8_t>(i / 4));
+    uint8_t rgb[3];
+    RampColour(i, rgb);
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
   }
 }
 
@@ -134,6 +140,11 @@ void DissolveIntoWorkB(int32_t t) {
   }
 }
 }  // namespace
+
+// Glass adds a quarter of the face's entry to a quarter of what lies behind: over black, that.
+void LettersFaceColours(uint8_t rgb[256][3]) {
+  for (int e = 0; e < 256; ++e) RampColour(((e + scene3Variant.modelOffset) & 0xFF) / 4, rgb[e]);
+}
 
 void SetupScene3() {
   BuildLetters();

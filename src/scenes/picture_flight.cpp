@@ -98,26 +98,33 @@ void BuildWorld() {
   camera = scene4KeyMatrices[0];
 }
 
+// Entries 1..255 (0 stays as the DAC had it): the orange ramp reversed, so that entry 1 is its
+// brightest; greys 64..127 (noisy in the show); purples 128..191; the warm ramp 192..255.
+void Scene4Colour(int e, uint8_t rgb[3]) {
+  if (e < 64) {
+    const int i = 63 - e, red = i < 32 ? i + i / 2 : i;
+    rgb[0] = AtMost(red, 63), rgb[1] = static_cast<uint8_t>(i), rgb[2] = static_cast<uint8_t>(i / 4);
+  } else if (e < 128) {
+    rgb[0] = rgb[1] = rgb[2] = static_cast<uint8_t>(e - 64);
+  } else if (e < 192) {
+    const int k = e - 128;
+    rgb[0] = static_cast<uint8_t>(k), rgb[1] = static_cast<uint8_t>(k / 5), rgb[2] = static_cast<uint8_t>(k / 4);
+  } else {
+    WarmRamp(e - 192, rgb[0], rgb[1], rgb[2]);
+  }
+}
+
 void WriteScenePaletteToDac() {
-  for (int i = 0; i <= 62; ++i) {  // reversed: entry 1 is the brightest, entry 0 stays black
-    const int red = i < 32 ? i + i / 2 : i;
-    SetDacEntry(63 - i, AtMost(red, 63), static_cast<uint8_t>(i), static_cast<uint8_t>(i / 4));
+  uint8_t rgb[3];
+  for (int i = 0; i <= 62; ++i) {
+    Scene4Colour(63 - i, rgb);
+    SetDacEntry(63 - i, rgb[0], rgb[1], rgb[2]);
   }
-  for (int i = 64; i < 128; ++i) {
-    const int k = i - 64;
-    const uint8_t r = AtMost(k + Random(2), 63);
-    const uint8_t g = AtMost(k + Random(2), 63);
-    const uint8_t b = AtMost(k + Random(2), 63);
-    SetDacEntry(i, r, g, b);
-  }
-  for (int i = 128; i < 192; ++i) {
-    const int k = i - 128;
-    SetDacEntry(i, static_cast<uint8_t>(k), static_cast<uint8_t>(k / 5), static_cast<uint8_t>(k / 4));
-  }
-  for (int j = 0; j < 64; ++j) {
-    uint8_t r, g, b;
-    WarmRamp(j, r, g, b);
-    SetDacEntry(192 + j, r, g, b);
+  for (int i = 64; i < 256; ++i) {
+    Scene4Colour(i, rgb);
+    if (i < 128)
+      for (uint8_t& c : rgb) c = AtMost(c + Random(2), 63);  // red, green, blue: the generator's order
+    SetDacEntry(i, rgb[0], rgb[1], rgb[2]);
   }
 }
 
@@ -188,6 +195,23 @@ void FillEndFrame() {
 }  // namespace
 
 void PictureTransition() { BuildPictureBackground(); }
+
+// The bowl's and the figure's stored colours, with the model walk's offset.
+void Scene4FaceColours(uint8_t rgb[256][3]) {
+  for (int e = 0; e < 256; ++e) Scene4Colour((e + scene4Variant.modelOffset) & 0xFF, rgb[e]);
+}
+
+// Entries 1..63 as the mid fade leaves them in the frame that ends the scene (the first past
+// 2500): the warm ramp capped there, kept through scene 5. The picture's darkened background
+// uses 0..23 of them.
+void PictureColours(uint8_t rgb[256][3]) {
+  constexpr int cap = (2500 + 1 - 1800 - 200) >> 3;
+  for (int e = 0; e < 256; ++e) rgb[e][0] = rgb[e][1] = rgb[e][2] = 0;
+  for (int j = 1; j < 64; ++j) {
+    WarmRamp(j, rgb[j][0], rgb[j][1], rgb[j][2]);
+    for (int c = 0; c < 3; ++c) rgb[j][c] = AtMost(rgb[j][c], cap);
+  }
+}
 
 void SetupScene4() {
   FillBytes(frameBuffer, screenBytes, 0);

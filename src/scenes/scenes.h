@@ -18,6 +18,16 @@ inline constexpr auto& cosTab = sinCosTables.cosTab;
 void BuildSinCosTables();
 void ResetSinCosTables();  // all zero
 
+// What the scenes show, for the export: rgb[e] (6-bit DAC levels) is the colour on screen of a
+// model face stored with colour entry e (its scene's model walk applied: offset, glass over
+// black), of the picture's entries as revealed, of the greetings canvas; without the one-level
+// noise some palettes add.
+void StonesFaceColours(uint8_t rgb[256][3]);   // scene 2, solid mode
+void LettersFaceColours(uint8_t rgb[256][3]);  // scene 3
+void Scene4FaceColours(uint8_t rgb[256][3]);   // the bowl and the relit figure
+void PictureColours(uint8_t rgb[256][3]);      // entries 0..63: the picture background
+void GreetingColours(uint8_t rgb[256][3]);     // scene 6's mirrored warm ramp
+
 // DAC entries 0..count-1 one step darker (components stop at 0); shared by the flights.
 void DarkenDacEntries(int count);
 

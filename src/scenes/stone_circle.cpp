@@ -77,22 +77,27 @@ void BuildGround() {
   LightAndColour(ground);
 }
 
-// Noisy greys 0..63, the ground ramp 64..127, the dome's blues 128..191, black, white at 255.
+// Greys 0..63 (noisy in the show), the ground ramp 64..127, the dome's blues 128..191, black,
+// white at 255.
+void Scene2Colour(int i, uint8_t rgb[3]) {
+  const int j = i & 63;
+  uint8_t r = 0, g = 0, b = 0;
+  if (i < 64) r = g = b = static_cast<uint8_t>(i);
+  else if (i < 128) r = g = static_cast<uint8_t>(j), b = static_cast<uint8_t>((j + 2) / 3);
+  else if (i < 160) r = g = static_cast<uint8_t>(63 - (i - 128)), b = 63;
+  else if (i < 192) b = static_cast<uint8_t>(63 - (i - 160));
+  else if (i == 255) r = g = b = 63;
+  rgb[0] = r, rgb[1] = g, rgb[2] = b;
+}
+
 void BuildScene2Palette() {
-  for (int i = 0; i < 64; ++i) {
-    const uint8_t r = AtMost(i + Random(2), 63);
-    const uint8_t g = AtMost(i + Random(2), 63);
-    const uint8_t b = AtMost(i + Random(2), 63);
-    SetPaletteEntry(i, r, g, b);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t rgb[3];
+    Scene2Colour(i, rgb);
+    if (i < 64)
+      for (uint8_t& c : rgb) c = AtMost(c + Random(2), 63);  // red, green, blue: the generator's order
+    SetPaletteEntry(i, rgb[0], rgb[1], rgb[2]);
   }
-  for (int j = 0; j < 64; ++j) {
-    const uint8_t v = static_cast<uint8_t>(j);
-    SetPaletteEntry(64 + j, v, v, static_cast<uint8_t>((j + 2) / 3));
-  }
-  for (int k = 0; k < 32; ++k) SetPaletteEntry(128 + k, static_cast<uint8_t>(63 - k), static_cast<uint8_t>(63 - k), 63);
-  for (int k = 0; k < 32; ++k) SetPaletteEntry(160 + k, 0, 0, static_cast<uint8_t>(63 - k));
-  for (int i = 192; i < 255; ++i) SetPaletteEntry(i, 0, 0, 0);
-  SetPaletteEntry(255, 63, 63, 63);
 }
 
 // The screen still holds the title's white; it settles on the palette over 127 ticks.
@@ -180,6 +185,11 @@ void AnimateRings() {
   RotateZ(inner.matrix, static_cast<double>(pi / 160));
 }
 }  // namespace
+
+// Solid mode: the model walk's offset into the palette.
+void StonesFaceColours(uint8_t rgb[256][3]) {
+  for (int e = 0; e < 256; ++e) Scene2Colour((e + scene2Variant.modelOffset) & 0xFF, rgb[e]);
+}
 
 void SetupScene2() {
   solidMode = 0;

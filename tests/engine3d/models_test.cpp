@@ -244,7 +244,14 @@ ObjFile ReadObj(const std::vector<ModelFile>& files, const std::string& name) {
 V Turned(V stored) { return {-stored.x, stored.z, stored.y}; }
 
 TEST(Models, ObjExportIsYUpRightHandedWithFrontsAndColours) {
-  const std::vector<ModelFile> files = ModelObjFiles();
+  ModelColours colours;  // a distinct colour for every entry of every model
+  int model = 0;
+  for (auto* rgb : {colours.stones, colours.letters, colours.bowl, colours.figure}) {
+    for (int e = 0; e < 256; ++e)
+      rgb[e][0] = static_cast<uint8_t>(e & 63), rgb[e][1] = static_cast<uint8_t>(e >> 2), rgb[e][2] = static_cast<uint8_t>(16 * model);
+    ++model;
+  }
+  const std::vector<ModelFile> files = ModelObjFiles(colours);
   ASSERT_EQ(files.size(), 8u);
   for (const ModelCase& c : models) {
     const ModelData& m = *c.model;
@@ -278,9 +285,20 @@ TEST(Models, ObjExportIsYUpRightHandedWithFrontsAndColours) {
     for (const auto& [name, kd] : obj.materials)
       for (double k : {kd.x, kd.y, kd.z}) EXPECT_TRUE(k >= 0 && k <= 1) << c.name << " " << name;
   }
-  // The figure is drawn in the warm ramp, the bowl in greys.
-  for (const auto& [name, kd] : ReadObj(files, "figure").materials) EXPECT_TRUE(kd.x >= kd.y && kd.y > kd.z) << name;
-  for (const auto& [name, kd] : ReadObj(files, "bowl").materials) EXPECT_TRUE(kd.x == kd.y && kd.y == kd.z) << name;
+  // Each material is named for the entry the renderer stores, coloured as that model's entry shows
+  // (to the file's four decimals):
+  // lit once to 16 + round(150 shade), the figure relit to 128 + round(150 shade) + 36, 191 at most.
+  model = 0;
+  for (const char* name : {"stones", "letters", "bowl", "figure"}) {
+    for (const auto& [material, kd] : ReadObj(files, name).materials) {
+      const int e = std::stoi(material.substr(1));
+      EXPECT_TRUE(model == 3 ? e >= 128 && e <= 191 : e <= 166) << name << " " << material;
+      EXPECT_NEAR(kd.x * 63, e & 63, 0.004) << name << " " << material;
+      EXPECT_NEAR(kd.y * 63, e >> 2, 0.004) << name << " " << material;
+      EXPECT_NEAR(kd.z * 63, 16 * model, 0.004) << name << " " << material;
+    }
+    ++model;
+  }
 }
 
 TEST(Models, FacesSeenFromOutsideSurviveTheBackFaceTest) {

@@ -2,6 +2,8 @@
 // before anything starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,18 +24,81 @@ TEST(ExportAssets, WritesTheSongAndTheContentSheetsWithoutStartingTheShow) {
   test_support::FreshMachine();
   PortOptions options;
   options.exportDirectory = dir.string();
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   const int status = ExportAssets(options);
-  const std::string listed = testing::internal::GetCapturedStdout();
+  const std::string listed = testing::internal::GetCapturedStderr();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(fs::file_size(dir / "song.wav"), 44u + 28u * 65536u);
   for (const char* name : exported) EXPECT_TRUE(fs::exists(dir / name)) << name;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), std::size(exported));  // no temporaries
-  for (const char* name : exported)
-    EXPECT_NE(listed.find("wrote " + dir.string() + "/" + name + "\n"), std::string::npos) << name << listed;
+  EXPECT_EQ(listed.rfind("tavo: exported 14 files into '" + dir.string() + "': song.wav, ", 0), 0u) << listed;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+  for (const char* name : exported) EXPECT_NE(listed.find(name), std::string::npos) << name << listed;
   EXPECT_EQ(showPhase, 0);  // the show never started
   EXPECT_NE(test_support::CapturedText().find("loading audio.." + std::string(17, '.') + "done."), std::string::npos);
   fs::remove_all(dir.parent_path());
+}
+
+// What a user opening the files sees is what the show shows: each reference screen is the
+// show's own screen and DAC at that moment (tests/scenes).
+TEST(ExportAssets, PicturesAndMaterialsComeInTheColoursTheShowShowsThem) {
+  const auto dir = host_test::UniqueScratchPath("tavo export colours");
+  test_support::FreshMachine();
+  PortOptions options;
+  options.exportDirectory = dir.string();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(ExportAssets(options), 0);
+  testing::internal::GetCapturedStderr();
+  struct Image {
+    std::vector<uint8_t> pixels, rgb;
+    int width = 0, height = 0;
+  };
+  const auto read = [](const fs::path& path) {
+    Image image;
+    EXPECT_TRUE(test_support::ReadIndexedPng(path.string(), image.pixels, image.rgb, image.width, image.height)) << path;
+    EXPECT_EQ(image.rgb.size(), 3u * 256) << path << ": not indexed";
+    return image;
+  };
+  for (const char* sheet : {"font.png", "greetings.png", "picture.png"}) read(dir / sheet);
+  // The darkened background is scene 5's screen before it melts, pixel for pixel, colour for colour.
+  const Image background = read(dir / "picture-background.png"), picture = read(dir / "picture.png");
+  const Image melt = read(fs::path(TAVO_GOLDEN_DIR) / "scene5_picture.png");
+  int differing = 0, differingColours = 0;
+  for (size_t i = 0; i < melt.pixels.size() && background.pixels.size() == melt.pixels.size(); ++i) {
+    const uint8_t p = melt.pixels[i];
+    differing += background.pixels[i] != p;
+    for (int c = 0; c < 3; ++c) differingColours += background.rgb[3 * p + c] != melt.rgb[3 * p + c];
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(differingColours, 0);
+  // The picture keeps its levels 0..63; its brightest shows warm, as on screen.
+  const uint8_t brightest = *std::max_element(picture.pixels.begin(), picture.pixels.end());
+  EXPECT_EQ(brightest, 63);
+  const uint8_t* warm = &picture.rgb[3 * brightest];
+  EXPECT_TRUE(warm[0] > warm[1] && warm[1] > warm[2]) << int(warm[0]) << " " << int(warm[1]) << " " << int(warm[2]);
+  // The models' materials: each entry as the scene's screen shows it (within the palettes' noise).
+  const struct {
+    const char* model;
+    const char* screen;
+    int offset;  // the scene's model walk
+  } models[] = {{"stones", "stone_circle_2000", 0}, {"bowl", "scene4_flight", 64}};
+  for (const auto& m : models) {
+    const Image screen = read(fs::path(TAVO_GOLDEN_DIR) / (std::string(m.screen) + ".png"));
+    std::ifstream mtl(dir / (std::string(m.model) + ".mtl"));
+    int colours = 0;
+    for (std::string word, name; mtl >> word;) {
+      if (word == "newmtl") mtl >> name;
+      if (word != "Kd") continue;
+      double kd[3];
+      mtl >> kd[0] >> kd[1] >> kd[2];
+      const int e = (std::stoi(name.substr(1)) + m.offset) & 0xFF;
+      for (int c = 0; c < 3; ++c)  // DAC levels, one of noise, four decimals
+        EXPECT_NEAR(kd[c] * 63, std::round(screen.rgb[3 * e + c] * 63 / 255.0), 1.01) << m.model << " " << name;
+      ++colours;
+    }
+    EXPECT_GT(colours, 3) << m.model;
+  }
+  fs::remove_all(dir);
 }
 
 TEST(ExportAssets, AFullDiskLeavesNoneOfTheFilesAndNoDirectoryItMade) {
