@@ -6,6 +6,7 @@
 
 #include "host/capture.h"
 #include "host/command_line.h"
+#include "host/console_line.h"
 #include "host/export_assets.h"
 #include "host/headless.h"
 #include "host/options.h"
@@ -46,6 +47,7 @@ int consoleWriteError = 0;  // errno of the show's first failed console write; 0
 // The show's console text to stdout, as the default sink, remembering why a write failed.
 void ConsoleToStdout(std::string_view utf8) {
   errno = 0;
+  NoteConsoleText(utf8);
   const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
   if ((std::fflush(stdout) != 0 || !written) && consoleWriteError == 0) consoleWriteError = errno ? errno : EIO;
 }

@@ -573,7 +573,6 @@ int CaptureConductor::Fail(const std::string& why) {
 int CaptureConductor::Conclude(bool replaceExisting) {
   std::string failure;
   WaitForStretches(failure);
-  progress_.Close();
   struct Cleanup {
     CaptureConductor* c;
     ~Cleanup() { for (Stretch& s : c->stretches_) DiscardTemp(s.file); }
@@ -584,12 +583,15 @@ int CaptureConductor::Conclude(bool replaceExisting) {
   if (failure.empty() && !CaptureAbandoned() && !interrupted && UsableFrames() != frames_)
     failure = "the parts hold " + std::to_string(UsableFrames()) + " of " + std::to_string(frames_) + " frames";
   if (interrupted && frames < frames_) RestartSound(frames);
-  if (failure.empty() && !CaptureAbandoned() && frames > 0 && FinishSound(failure) && Join(frames, output, failure) &&
+  const auto finishing = [this](const char* what) { return progress_.Finishing(what), true; };
+  if (failure.empty() && !CaptureAbandoned() && frames > 0 && finishing("the sound") && FinishSound(failure) &&
+      finishing("joining the parts") && Join(frames, output, failure) && finishing("reading the file back") &&
       ReadBack(output, frames, failure))
     Commit(output, replaceExisting, failure);
   KillFfmpeg(sound_);
   DiscardTemp(soundFile_);
   DiscardTemp(output);
+  progress_.Close();
   if (const int signal = CaptureEndingSignal()) {
     std::fprintf(stderr, "tavo: capture ended by %s; no capture written\n", strsignal(signal));
     return 128 + signal;
@@ -608,9 +610,8 @@ int CaptureConductor::Conclude(bool replaceExisting) {
     return 130;
   }
   const double wall = std::chrono::duration<double>(Clock::now() - started_).count();
-  const int s = static_cast<int>(seconds + 0.5);
-  std::fprintf(stderr, "tavo: captured %llu frames (%d:%02d) to %s in %.1f s, %.1fx real time\n", count, s / 60,
-               s % 60, Quoted(path_).c_str(), wall, wall > 0 ? seconds / wall : 0.0);
+  std::fprintf(stderr, "tavo: captured %llu frames (%s) to %s in %.1f s, %.1fx real time\n", count,
+               MinutesSeconds(seconds).c_str(), Quoted(path_).c_str(), wall, wall > 0 ? seconds / wall : 0.0);
   return 0;
 }
 

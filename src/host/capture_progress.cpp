@@ -1,6 +1,6 @@
-// The progress line: composed to fit, drawn on its own line below the show's text. The bar
-// takes the line below the show's text and gives it back cleared, the cursor one line up:
-// the show's next text (its closing lines) starts with a new line, which lands it there.
+// The progress line: composed to fit, always drawn last. Each piece of the show's text takes
+// it off (back to the end of the show's open line when it stood below one), is written, and
+// has it drawn again below.
 #include "host/capture_progress.h"
 
 #include <sys/ioctl.h>
@@ -11,24 +11,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "host/console_line.h"
+#include "host/message_text.h"
 #include "platform/runtime.h"
 
 namespace {
-std::string Clock2(double seconds) {
-  const int s = static_cast<int>(std::max(0.0, seconds) + 0.5);
-  char text[32];
-  std::snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
-  return text;
-}
-
 ConsoleSink keptSink = nullptr;
-bool shown = false;  // the bar's line is on the terminal
-
-void TextAfterBar(std::string_view utf8) {
-  ProgressBar::Clear();
-  keptSink(utf8);
-}
+ProgressBar* drawing = nullptr;  // the bar that has the console's text pass it
 }  // namespace
+
+void TextAboveBar(std::string_view utf8) {
+  const bool shown = drawing->shown_;
+  drawing->Erase();
+  keptSink(utf8);
+  if (shown) drawing->Paint();
+}
 
 std::string ProgressText(int columns, const ProgressFigures& f) {
   const int width = std::max(1, columns - 1);
@@ -37,10 +34,11 @@ std::string ProgressText(int columns, const ProgressFigures& f) {
   const double left = f.speed > 0 ? (f.total - f.shown) / f.speed : 0;
   // Most useful first; from the end, parts go while the line is too long for a bar of 8.
   std::vector<std::string> parts(3, " ");
-  parts[0].append(Clock2(f.shown)).append("/").append(Clock2(f.total));
+  parts[0].append(MinutesSeconds(f.shown)).append("/").append(MinutesSeconds(f.total));
   parts[1] = speed;
-  parts[2].append(Clock2(left)).append(" left");
-  if (!f.scene.empty()) parts.emplace_back(" ").append(f.scene, 0, 24);
+  if (f.finishing.empty()) parts[2].append(f.speed > 0 ? MinutesSeconds(left) : "-:--").append(" left");
+  else parts[2].append("finishing: ").append(f.finishing);
+  if (!f.scene.empty() && f.finishing.empty()) parts.emplace_back(" ").append(f.scene, 0, 24);
   auto length = [&parts] {
     size_t n = 0;
     for (const auto& p : parts) n += p.size();
@@ -65,32 +63,54 @@ int TerminalColumns() {
   return n > 0 ? n : 80;
 }
 
-void ProgressBar::Clear() {
-  if (!shown) return;
-  std::fputs("\r\x1b[K\x1b[A", stderr);
-  std::fflush(stderr);
-  shown = false;
-}
-
 void ProgressBar::Open() {
   active_ = isatty(STDERR_FILENO) == 1;
   keptSink = consoleSink;
-  if (active_) consoleSink = TextAfterBar;
-  lastDrawn_ = std::chrono::steady_clock::now();
+  drawing = this;
+  if (active_) consoleSink = TextAboveBar;
+  lastDrawn_ = {};  // the first figures at once
+}
+
+// Where the show's text is on the same terminal, an open line of it keeps its end; the bar
+// goes below it.
+void ProgressBar::Paint() {
+  if (!active_) return;
+  if (!shown_) {
+    const int column = isatty(STDOUT_FILENO) == 1 ? ConsoleColumn() : 0;
+    below_ = column > 0 ? column : -1;
+    if (below_ >= 0) std::fputs("\n", stderr);
+  }
+  std::fprintf(stderr, "\r%s\x1b[K", ProgressText(TerminalColumns(), figures_).c_str());
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void ProgressBar::Erase() {
+  if (!shown_) return;
+  std::fputs("\r\x1b[K", stderr);
+  if (below_ >= 0) std::fprintf(stderr, "\x1b[A\x1b[%dG", below_ + 1);
+  std::fflush(stderr);
+  shown_ = false;
 }
 
 void ProgressBar::Draw(const ProgressFigures& figures) {
   const auto now = std::chrono::steady_clock::now();
+  figures_ = figures;
   if (!active_ || now - lastDrawn_ < std::chrono::milliseconds(100)) return;
   lastDrawn_ = now;
-  if (!shown) std::fputs("\n", stderr), shown = true;
-  std::fprintf(stderr, "\r%s\x1b[K", ProgressText(TerminalColumns(), figures).c_str());
-  std::fflush(stderr);
+  Paint();
+}
+
+void ProgressBar::Finishing(const std::string& what) {
+  figures_.finishing = what;
+  Paint();
 }
 
 void ProgressBar::Close() {
   FlushOutput();
   if (keptSink) consoleSink = keptSink;
   keptSink = nullptr;
-  Clear();
+  Erase();
+  drawing = nullptr;
+  std::fputs(BreakConsoleLine(), stderr);  // the port's summary on a line of its own
 }

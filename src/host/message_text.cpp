@@ -53,3 +53,10 @@ std::string Quoted(std::string_view value, size_t limit) {
   if (at < value.size()) out += "...";
   return out;
 }
+
+std::string MinutesSeconds(double seconds) {
+  const long long s = seconds > 0 ? static_cast<long long>(seconds) : 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+  return text;
+}

@@ -10,3 +10,7 @@
 // quote and a backslash escaped (\n, \t, \', \\, \xHH); cut after limit characters with
 // "..." after the closing quote.
 std::string Quoted(std::string_view value, size_t limit = 60);
+
+// A duration or a moment as m:ss: whole seconds, the fraction dropped (the show's 215.76 s
+// are 3:35), everywhere the port writes one.
+std::string MinutesSeconds(double seconds);

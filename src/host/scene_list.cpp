@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "host/message_text.h"
 #include "host/show_link.h"
 
 std::string SceneListText() {
@@ -10,13 +11,13 @@ std::string SceneListText() {
   for (int scene = 1; scene <= ShowSceneCount(); ++scene) {
     const int32_t cue = ShowSceneCue(scene);
     char line[96];
-    std::snprintf(line, sizeof line, "  %d  %-16s tick %5d  %d:%02d\n", scene, ShowSceneName(scene),
-                  static_cast<int>(cue), static_cast<int>(cue / 50 / 60), static_cast<int>(cue / 50 % 60));
+    std::snprintf(line, sizeof line, "  %d  %-16s tick %5d  %s\n", scene, ShowSceneName(scene), static_cast<int>(cue),
+                  MinutesSeconds(cue / 50.0).c_str());
     text += line;
   }
   const int32_t end = showLengthTicks;
   char last[64];
-  std::snprintf(last, sizeof last, "     %-16s tick %5d  %d:%02d\n", "(end of show)", static_cast<int>(end),
-                static_cast<int>(end / 50 / 60), static_cast<int>(end / 50 % 60));
+  std::snprintf(last, sizeof last, "     %-16s tick %5d  %s\n", "(end of show)", static_cast<int>(end),
+                MinutesSeconds(end / 50.0).c_str());
   return text + last;
 }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/console_line.h"
 #include "host/frame_scaler.h"
 #include "host/png_file.h"
 #include "host/real_time.h"
@@ -227,11 +228,11 @@ std::string WindowSink::SaveScreenshot() {
   }
   if (!path.empty() && !WriteIndexedPng(path, pixels_.data(), rgb, error)) std::remove(path.c_str()), path.clear();
   if (path.empty()) {
-    std::fprintf(stderr, "tavo: no screenshot: %s\n", error.empty() ? "no free name" : error.c_str());
+    std::fprintf(stderr, "%stavo: no screenshot: %s\n", BreakConsoleLine(), error.empty() ? "no free name" : error.c_str());
     return path;
   }
   std::error_code ignored;
-  std::fprintf(stderr, "tavo: screenshot saved to '%s'\n", std::filesystem::absolute(path, ignored).c_str());
+  std::fprintf(stderr, "%stavo: screenshot saved to '%s'\n", BreakConsoleLine(), std::filesystem::absolute(path, ignored).c_str());
   return path;
 }
 

@@ -270,4 +270,9 @@ TEST(CaptureProgress, TheLineFitsEveryTerminalWidth) {
     }
   }
   EXPECT_NE(ProgressText(80, f).find("[############------------------]"), std::string::npos);
+  f.speed = 0;  // nothing heard yet
+  EXPECT_NE(ProgressText(80, f).find(" -:-- left"), std::string::npos) << ProgressText(80, f);
+  f.finishing = "joining the parts";  // no time left to guess: what is being done instead
+  EXPECT_NE(ProgressText(80, f).find("finishing: joining the parts"), std::string::npos) << ProgressText(80, f);
+  EXPECT_EQ(ProgressText(80, f).find("left"), std::string::npos) << ProgressText(80, f);
 }

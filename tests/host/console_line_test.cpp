@@ -1,0 +1,34 @@
+// The port's own lines start below an open line of the show's, when both share a terminal.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/console_line.h"
+
+TEST(ConsoleLine, APortLineBreaksTheShowsOpenLineOnceOnATerminalOnly) {
+  NoteConsoleText("\u2663 launching..");
+  EXPECT_EQ(ConsoleColumn(), 13);  // characters, not bytes
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::fflush(stdout), std::fflush(stderr);
+  const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+  dup2(slave, STDERR_FILENO);
+  const std::string onlyErrors = BreakConsoleLine();  // the show's text goes elsewhere
+  dup2(slave, STDOUT_FILENO);
+  const std::string first = BreakConsoleLine(), second = BreakConsoleLine();
+  NoteConsoleText("\n");
+  NoteConsoleText("done.\nnext");
+  const int column = ConsoleColumn();
+  NoteConsoleText("\n");
+  const std::string atStart = BreakConsoleLine();
+  dup2(out, STDOUT_FILENO), dup2(err, STDERR_FILENO);
+  close(out), close(err), close(slave), close(master);
+  EXPECT_EQ(onlyErrors, "");
+  EXPECT_EQ(first, "\n");
+  EXPECT_EQ(second, "");  // that line is ended
+  EXPECT_EQ(column, 4);
+  EXPECT_EQ(atStart, "");
+}
