@@ -6,8 +6,9 @@ BUILD_DIR=${BUILD_DIR:-$TAVO_ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-Release}
 
 tavo_packages="build-essential cmake pkg-config libsdl2-dev libsamplerate0-dev libpng-dev libgtest-dev libbenchmark-dev libopenmpt-dev libxxhash-dev ffmpeg"
-# The window tests: a virtual X display, a keyboard for it and a screenshot tool.
-tavo_test_packages="xvfb xauth xdotool imagemagick"
+# The window tests: a virtual X display, a keyboard for it and a screenshot tool; the install
+# test: the package and desktop entry checkers.
+tavo_test_packages="xvfb xauth xdotool imagemagick lintian desktop-file-utils"
 
 tavo_install() {
   local missing=()
