@@ -13,7 +13,7 @@ target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp
 find_path(TAVO_XXHASH_DIR xxhash.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(TAVO_XXHASH_DIR)
   file(COPY ${TAVO_XXHASH_DIR}/xxhash.h DESTINATION ${CMAKE_BINARY_DIR}/include/xxhash)
-  target_include_directories(tavo_host PRIVATE ${CMAKE_BINARY_DIR}/include/xxhash)
+  target_include_directories(tavo_host SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/include/xxhash)
 endif()
 
 # Content generators: Node runs them on the build machine's files.
@@ -44,7 +44,7 @@ set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_str
   "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
   "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
   "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
-  "*CanvasSink*" "*Session::Begin()::$_0*" "*value_func<void (unsigned long long)>*"
+  "*CanvasSink*" "*value_func<void (unsigned long long)>*"
   "*CopyToDosMemory*")
 list(JOIN web_never_wait "\",\"" never_wait_json)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")

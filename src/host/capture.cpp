@@ -183,7 +183,7 @@ void CaptureConductor::KeepSamplesUpTo(uint64_t frames) {
   const uint64_t target = CaptureSamplesBefore(firstSlot_ + frames, settings_.fps) - sampleBase_;
   if (target <= samples_.size()) return;
   const size_t had = samples_.size();
-  samples_.resize(target);
+  samples_.resize(static_cast<size_t>(target));
   SoundCardOutput(sampleBase_ + had, samples_.data() + had, static_cast<uint32_t>(target - had));
   if (!own_) FeedSound();
 }
@@ -471,7 +471,8 @@ void CaptureConductor::StartSound() {
 void CaptureConductor::RestartSound(uint64_t frames) {
   KillFfmpeg(sound_);
   DiscardTemp(soundFile_);
-  samples_.resize(std::min<size_t>(samples_.size(), CaptureSamplesBefore(firstSlot_ + frames, settings_.fps) - sampleBase_));
+  const uint64_t kept = CaptureSamplesBefore(firstSlot_ + frames, settings_.fps) - sampleBase_;
+  samples_.resize(static_cast<size_t>(std::min<uint64_t>(samples_.size(), kept)));
   soundSent_ = 0;
   soundFailure_.clear();
   StartSound();

@@ -8,8 +8,17 @@
 #include <mutex>
 #include <vector>
 
+// GCC 12 warns inside its own AVX-512 intrinsics, which xxHash's widest path uses
+// (-march=native on such a CPU): a false "may be used uninitialized" from those headers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define XXH_INLINE_ALL
 #include <xxhash.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 #include "pc/pc.h"
 #include "show/show.h"

@@ -38,14 +38,14 @@ void RenderChannel(const Song& song, int p, int c, int8_t* out) {
       int64_t pos = Nearest(q * static_cast<Real>(k));
       int x = 0;
       if (start > L) {
-        if (LP > 0) x = ins->data[(perRow * a + pos) % LP];
+        if (LP > 0) x = ins->data[static_cast<size_t>((perRow * a + pos) % LP)];
       } else if (a == 0) {
-        if (pos < L) x = ins->data[pos];
+        if (pos < L) x = ins->data[static_cast<size_t>(pos)];
       } else if (start + pos <= L) {
         int64_t i = perRow * a + pos;
-        if (i < L) x = ins->data[i];
+        if (i < L) x = ins->data[static_cast<size_t>(i)];
       } else if (LP > 0) {
-        x = ins->data[(perRow * a + pos) % LP];
+        x = ins->data[static_cast<size_t>((perRow * a + pos) % LP)];
       }
       row[k] = static_cast<int8_t>(x * v / 64);
     }
