@@ -209,7 +209,7 @@ const RefusedCombination refusedCombinations[] = {
      {"--headless", "--benchmark", "--fingerprint"}, "--capture"},
     {{"--capture"}, "is a run of its own", CombinationKind::with, {"--benchmark", "--fingerprint"}, nullptr},
     {{"--capture"}, "needs frame slots", CombinationKind::with, {"--fps 0"}, nullptr},
-    {{"--capture-size"}, "is for --capture", CombinationKind::without, {"--capture"}, nullptr},
+    {{"--capture-size"}, "sizes a capture's video", CombinationKind::without, {"--capture"}, nullptr},
 };
 
 // What the command line asked for, by the names the table uses.

@@ -115,7 +115,7 @@ TEST(PortOptions, ConflictingOptionsAreRefused) {
       {{"--benchmark", "--integer-scaling"}, "--integer-scaling is for the window: not with --benchmark"},
       {{"--capture", "x.mkv", "--fullscreen"}, "--fullscreen is for the window: not with --capture"},
       {{"--headless", "--aspect", "square"}, "--aspect is for the window or a capture: not with --headless"},
-      {{"--capture-size", "640x480"}, "--capture-size is for --capture"},
+      {{"--capture-size", "640x480"}, "--capture-size sizes a capture's video: not without --capture"},
       {{"--fingerprint", "--scale", "2"}, "--scale is for the window: not with --fingerprint"},
       {{"--export-assets", "e", "--fingerprint"}, "not with --fingerprint"},
       {{"--capture", "x.mkv", "--fingerprint"}, "--capture is a run of its own: not with --fingerprint"},
@@ -228,7 +228,7 @@ TEST(PortOptions, TheManPageComesFromTheTables) {
     for (const char* c = option.name; *c; ++c) name += *c == '-' ? std::string("\\-") : std::string(1, *c);
     EXPECT_NE(page.find("\n.B" + std::string(option.argument ? "I " : " ") + name), std::string::npos) << name;
   }
-  EXPECT_NE(page.find(".IP \\(bu 2\n\\-\\-capture\\-size is for \\-\\-capture: not without \\-\\-capture.\n"),
+  EXPECT_NE(page.find(".IP \\(bu 2\n\\-\\-capture\\-size sizes a capture's video: not without \\-\\-capture.\n"),
             std::string::npos) << page;
   for (const char* status : {"0", "1", "2", "129, 131, 143", "130", "200"})
     EXPECT_NE(page.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos) << status;
