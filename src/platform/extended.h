@@ -4,10 +4,12 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cfloat>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "pc/target.h"
@@ -37,11 +39,26 @@ struct Extended {
 
   explicit operator double() const;  // nearest even, to double's denormals and infinity
   explicit operator float() const;
+  // Nonzero, as the FPU compares with zero: NaNs, denormals and any fraction are true.
+  explicit operator bool() const { return !(*this == Extended(0)); }
+  // Toward zero, as a cast, with what the FPU's stores give (and both compilers emit):
+  // signed 16, 32, 64 bits outside their range, infinities and NaNs give the type's minimum
+  // (the integer indefinite); unsigned 16 and 32 bits, the low bits of the signed conversion
+  // one size wider; unsigned 64 bits only from -1 < x < 2^64 (compilers differ beyond:
+  // checked in debug builds). No 8-bit store exists.
   template <std::integral T>
-  explicit operator T() const {  // toward zero, as a cast; outside the range: the indefinite
+    requires(!std::same_as<T, bool>)
+  explicit operator T() const {
+    static_assert(sizeof(T) >= 2, "the FPU stores integers of 16, 32 or 64 bits");
     if constexpr (std::is_signed_v<T>) {
-      return static_cast<T>(ExtendedToInt64(*this));
+      const int64_t v = ExtendedToInt64(*this);
+      if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return std::numeric_limits<T>::min();
+      return static_cast<T>(v);
+    } else if constexpr (sizeof(T) < 8) {
+      using Wider = std::conditional_t<sizeof(T) == 2, int32_t, int64_t>;
+      return static_cast<T>(static_cast<Wider>(*this));
     } else {
+      assert(FitsUint64(*this) && "Extended to a 64-bit unsigned integer out of its range");
       return static_cast<T>(ExtendedToUint64(*this));
     }
   }
@@ -67,6 +84,7 @@ struct Extended {
 
   static int64_t ExtendedToInt64(Extended x);
   static uint64_t ExtendedToUint64(Extended x);
+  static bool FitsUint64(Extended x);  // -1 < x < 2^64
 
   // Rounds sig * 2^(exponent - 127) (sig with bit 127 set) into the format; the one rounding
   // of every operation, including denormal results and overflow to infinity.

@@ -165,6 +165,75 @@ TEST(Extended, IntegersConvertExactlyAndCastsTruncate) {
   EXPECT_EQ(static_cast<long long>(ExtendedIndefinite()), INT64_MIN);
 }
 
+#if TAVO_X87_LONG_DOUBLE
+template <class T>
+__attribute__((noinline)) T NativeCast(long double v) {
+  return static_cast<T>(v);
+}
+#endif
+
+TEST(Extended, ConversionsToIntegersGiveTheFpusResultsEverywhere) {
+  const struct {
+    Extended x;
+    int16_t i16;
+    int32_t i32;
+    int64_t i64;
+    uint16_t u16;
+    uint32_t u32;
+  } cases[] = {
+      {Extended(-1e30), INT16_MIN, INT32_MIN, INT64_MIN, 0, 0},
+      {Extended(-4294967296ll), INT16_MIN, INT32_MIN, -4294967296ll, 0, 0},
+      {Extended(-2147483649ll), INT16_MIN, INT32_MIN, -2147483649ll, 0, 2147483647u},
+      {Extended(-65536.5), INT16_MIN, -65536, -65536, 0, 4294901760u},
+      {Extended(-32769), INT16_MIN, -32769, -32769, 32767, 4294934527u},
+      {Extended(-1.5), -1, -1, -1, 65535, 4294967295u},
+      {Extended(-0.5), 0, 0, 0, 0, 0},
+      {Extended(32768), INT16_MIN, 32768, 32768, 32768, 32768},
+      {Extended(65536), INT16_MIN, 65536, 65536, 0, 65536},
+      {Extended(2147483648ll), INT16_MIN, INT32_MIN, 2147483648ll, 0, 2147483648u},
+      {Extended(4294967296.5), INT16_MIN, INT32_MIN, 4294967296ll, 0, 0},
+      {Extended(INT64_MAX) + 1, INT16_MIN, INT32_MIN, INT64_MIN, 0, 0},
+      {ExtendedFromBits(~uint64_t{0}, 0xC01F), INT16_MIN, INT32_MIN, -8589934591ll, 0, 1},  // -(2^33 - 2^-31)
+      {ExtendedIndefinite(), INT16_MIN, INT32_MIN, INT64_MIN, 0, 0},
+      {ExtendedFromBits(extendedIntegerBit, 0x7FFF), INT16_MIN, INT32_MIN, INT64_MIN, 0, 0},  // infinity
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<int16_t>(c.x), c.i16) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<int32_t>(c.x), c.i32) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<int64_t>(c.x), c.i64) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<uint16_t>(c.x), c.u16) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<uint32_t>(c.x), c.u32) << static_cast<double>(c.x);
+#if TAVO_X87_LONG_DOUBLE  // the table is the FPU's
+    const long double n = X87FromBits(c.x.significand, c.x.signExponent);
+    EXPECT_EQ(NativeCast<int16_t>(n), c.i16);
+    EXPECT_EQ(NativeCast<int32_t>(n), c.i32);
+    EXPECT_EQ(NativeCast<int64_t>(n), c.i64);
+    EXPECT_EQ(NativeCast<uint16_t>(n), c.u16);
+    EXPECT_EQ(NativeCast<uint32_t>(n), c.u32);
+#endif
+  }
+  EXPECT_EQ(static_cast<uint64_t>(Extended(UINT64_MAX)), UINT64_MAX);
+  EXPECT_EQ(static_cast<uint64_t>(Extended(-0.75)), 0u);
+}
+
+TEST(Extended, ConversionToBoolIsAComparisonWithZero) {
+  const struct {
+    Extended x;
+    bool expected;
+  } cases[] = {{Extended(0.76), true}, {ExtendedFromBits(1, 0), true}, {ExtendedFromBits(1, 0x8000), true},
+               {Extended(0), false}, {-Extended(0), false}, {ExtendedIndefinite(), true},
+               {ExtendedFromBits(extendedIntegerBit, 0xFFFF), true}, {ExtendedFromBits(0x4000000000000000ull, 0x3FFF), true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<bool>(c.x), c.expected) << std::hex << c.x.signExponent << ":" << c.x.significand;
+    bool taken = false;
+    if (c.x) taken = true;
+    EXPECT_EQ(taken, c.expected);
+#if TAVO_X87_LONG_DOUBLE
+    EXPECT_EQ(NativeCast<bool>(X87FromBits(c.x.significand, c.x.signExponent)), c.expected);
+#endif
+  }
+}
+
 TEST(Extended, RoundNearestToInt32) {
   const struct {
     Extended x;
