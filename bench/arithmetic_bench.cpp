@@ -46,20 +46,20 @@ static void BM_RealMix(benchmark::State& state) {
 BENCHMARK(BM_RealMix);
 
 static void BM_SineCosine(benchmark::State& state) {
-  Real angle = 0.3L;
+  Real angle = 0.3_real;
   for (auto _ : state) {
     benchmark::DoNotOptimize(Sine(angle));
     benchmark::DoNotOptimize(Cosine(angle));
-    angle += 0.001L;
+    angle += 0.001_real;
   }
 }
 BENCHMARK(BM_SineCosine);
 
 static void BM_RoundNearestFromBits(benchmark::State& state) {
-  Real x = 0.5L;
+  Real x = 0.5_real;
   for (auto _ : state) {
     benchmark::DoNotOptimize(RoundNearest(x));
-    x += 1.25L;
+    x += 1.25_real;
   }
 }
 BENCHMARK(BM_RoundNearestFromBits);
