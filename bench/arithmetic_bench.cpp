@@ -1,6 +1,7 @@
 // The show's extended arithmetic: a whole headless show (the soft build's cost against the
-// native one is the ratio of two runs of this), the Real operations one by one, and the
-// rounding to an integer in its bit form against the FPU's mode-saving form.
+// native one is the ratio of two runs of this), the Real operations one by one, sine and cosine
+// (ordinary arguments and ones next to a midpoint), and the rounding to an integer in its bit
+// form against the FPU's mode-saving form.
 #include <benchmark/benchmark.h>
 
 #include <cfenv>
@@ -54,6 +55,20 @@ static void BM_SineCosine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SineCosine);
+
+// Arguments whose results lie next to a midpoint: the rounding test fails and a precise pass
+// decides (the cost of the rare case; the show meets none).
+static void BM_SineCosineNextToAMidpoint(benchmark::State& state) {
+  const Real hard[] = {FromExtended(ExtendedFromBits(0x8E9A91FE72AD697Full, 0x3FE3)),
+                       FromExtended(ExtendedFromBits(0x9383410C8174D112ull, 0x3FE2))};
+  size_t k = 0;
+  for (auto _ : state) {
+    const Real x = hard[k++ & 1];
+    benchmark::DoNotOptimize(Sine(x));
+    benchmark::DoNotOptimize(Cosine(x));
+  }
+}
+BENCHMARK(BM_SineCosineNextToAMidpoint);
 
 static void BM_RoundNearestFromBits(benchmark::State& state) {
   Real x = 0.5_real;

@@ -68,19 +68,20 @@ PcWide MulHigh(PcWide a, PcWide b) {
 
 // 1 - z/(first)! + z^2/(first+2)! - ...: the fixed-point fraction below 1 (scale 2^-128).
 // Zero means exactly 1 (z too small to matter).
-PcWide Series(PcWide z, int first) {
+[[gnu::always_inline]] inline PcWide Series(PcWide z, int first) {
   PcWide inner = factorials.inverse[first + 2 * (seriesTerms - 1)];
   for (int n = seriesTerms - 2; n >= 0; --n) inner = factorials.inverse[first + 2 * n] - MulHigh(z, inner);
   return 0 - MulHigh(z, inner);  // 2^128 - z*inner
 }
 
 // Bits pos .. pos+63 of the little-endian number r of n words (zero outside).
-uint64_t BitsAt(const uint64_t* r, int n, int pos) {
-  auto word = [&](int i) -> uint64_t { return i >= 0 && i < n ? r[i] : 0; };
+[[gnu::always_inline]] inline uint64_t BitsAt(const uint64_t* r, int n, int pos) {
   const int index = pos >= 0 ? pos / 64 : (pos - 63) / 64;
   const int offset = pos - index * 64;
-  if (offset == 0) return word(index);
-  return (word(index) >> offset) | (word(index + 1) << (64 - offset));
+  const uint64_t low = index >= 0 && index < n ? r[index] : 0;
+  if (offset == 0) return low;
+  const uint64_t high = index + 1 >= 0 && index + 1 < n ? r[index + 1] : 0;
+  return (low >> offset) | (high << (64 - offset));
 }
 
 struct Reduced {
@@ -127,12 +128,12 @@ Reduced Reduce(uint64_t m, int32_t e) {
 }
 
 // Rounds v * 2^exponent unless the rounding test above leaves it open: then false.
-bool Finish(bool negative, PcWide v, int32_t exponent, Extended& out) {
+[[gnu::always_inline]] inline bool Finish(bool negative, PcWide v, int32_t exponent, Extended& out) {
   const uint64_t high = static_cast<uint64_t>(v >> 64);
   const int lead = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(v));
   v <<= lead;
   const uint64_t window = static_cast<uint64_t>(v) >> 10;
-  if (window == uint64_t{1} << 53 || window == (uint64_t{1} << 53) - 1) return false;
+  if (window == uint64_t{1} << 53 || window == (uint64_t{1} << 53) - 1) [[unlikely]] return false;
   out = Extended::Round(negative, exponent + 127 - lead, v);
   return true;
 }
@@ -302,6 +303,16 @@ bool EvaluateWide(uint64_t m, int32_t e, bool cosine, bool xNegative, int n, boo
   return RoundIfDecided(sum, n + 1, -64 * n, precision, cosine ? flip : flip != xNegative, force, out);
 }
 
+// Out of line: the fast pass stays small where it is called.
+[[gnu::noinline, gnu::cold]] Extended Precise(uint64_t m, int32_t e, bool cosine, bool negative) {
+  Extended out;
+  for (const int n : {5, 9}) {
+    if (EvaluateWide(m, e, cosine, negative, n, false, out)) return out;
+  }
+  EvaluateWide(m, e, cosine, negative, maxWords, true, out);  // rounded even if still open
+  return out;
+}
+
 // ---- Both -------------------------------------------------------------------------------
 
 // Angles of magnitude 2^63 or more, infinities and NaNs: the FPU takes none of them.
@@ -326,11 +337,7 @@ Extended Evaluate(Extended x, bool cosine) {
   } else if (CosOfReduced(a, cosine ? flip : flip != negative, out)) {
     return out;
   }
-  for (const int n : {5, 9}) {
-    if (EvaluateWide(x.significand, e, cosine, negative, n, false, out)) return out;
-  }
-  EvaluateWide(x.significand, e, cosine, negative, maxWords, true, out);  // rounded even if still open
-  return out;
+  return Precise(x.significand, e, cosine, negative);
 }
 
 }  // namespace
