@@ -110,7 +110,7 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
 }
 
 Extended ExtendedSquareRoot(Extended x);             // correctly rounded; negative: indefinite
-Extended ExtendedSine(Extended x);            // correctly rounded for |x| < 2^63; else a NaN
+Extended ExtendedSine(Extended x);  // correctly rounded (trig.cpp: how) for |x| < 2^63; else a NaN
 Extended ExtendedCosine(Extended x);
 bool IsNaN(Extended x);
 Extended Abs(Extended x);
