@@ -2,6 +2,7 @@
 // built to land next to a rounding midpoint (small arguments, where x^3/6 or x^2/2 falls near
 // half an ulp, reached by Newton steps on the significand), the nearest values to multiples of
 // pi/2, then random arguments of the show's magnitudes (2^-40 .. 2^12) and, sparser, up to 2^62.
+// Each precise pass alone too, on the families, one in 16 near pi/2 and one in 64 random.
 // Usage: trig_check [random count] [threads]; exit status 1 on any difference.
 #include <atomic>
 #include <chrono>
@@ -26,15 +27,26 @@ namespace {
 std::atomic<uint64_t> differences{0};
 std::mutex printLock;
 
-void Check(Extended x) {
+void Report(const char* what, Extended x, Extended got, Extended want) {
+  if (differences.fetch_add(1) < 20) {
+    std::lock_guard<std::mutex> lock(printLock);
+    std::printf("%s(%04X:%016" PRIX64 "): %04X:%016" PRIX64 ", MPFR %04X:%016" PRIX64 "\n", what, x.signExponent,
+                x.significand, got.signExponent, got.significand, want.signExponent, want.significand);
+  }
+}
+
+bool Same(Extended a, Extended b) { return a.significand == b.significand && a.signExponent == b.signExponent; }
+
+// Both functions; with passes, also each precise pass alone, which must decide and agree.
+void Check(Extended x, bool passes = false) {
   for (const bool cosine : {false, true}) {
     const Extended got = cosine ? ExtendedCosine(x) : ExtendedSine(x), want = MpfrTrig(x, cosine);
-    if (got.significand == want.significand && got.signExponent == want.signExponent) continue;
-    if (differences.fetch_add(1) < 20) {
-      std::lock_guard<std::mutex> lock(printLock);
-      std::printf("%s(%04X:%016" PRIX64 "): %04X:%016" PRIX64 ", MPFR %04X:%016" PRIX64 "\n", cosine ? "cos" : "sin",
-                  x.signExponent, x.significand, got.signExponent, got.significand, want.signExponent,
-                  want.significand);
+    if (!Same(got, want)) Report(cosine ? "cos" : "sin", x, got, want);
+    for (const int words : {5, 9, 17}) {
+      Extended pass{};
+      if (passes && (!ExtendedTrigPass(x, cosine, words, pass) || !Same(pass, want))) {
+        Report(cosine ? "cos pass" : "sin pass", x, pass, want);
+      }
     }
   }
 }
@@ -104,8 +116,8 @@ int main(int argc, char** argv) {
   if (threads == 0) threads = 1;
   const auto start = std::chrono::steady_clock::now();
 
-  Check(ExtendedFromBits(0x8E9A91FE72AD697Full, 0x3FE3));  // sine next to a midpoint
-  Check(ExtendedFromBits(0x9383410C8174D112ull, 0x3FE2));  // cosine next to a midpoint
+  Check(ExtendedFromBits(0x8E9A91FE72AD697Full, 0x3FE3), true);  // sine next to a midpoint
+  Check(ExtendedFromBits(0x9383410C8174D112ull, 0x3FE2), true);  // cosine next to a midpoint
 
   // Midpoint families: 2^-32 .. 2^-1, both functions, 96 starts an exponent, each with its neighbours.
   constexpr int starts = 96;
@@ -121,8 +133,8 @@ int main(int argc, char** argv) {
       nearMidpoint += near;
       for (const uint64_t k : {m - 1, m, m + 1}) {
         if ((k >> 63) == 0) continue;
-        Check(ExtendedFromBits(k, static_cast<uint16_t>(16383 + e)));
-        Check(ExtendedFromBits(k, static_cast<uint16_t>(0x8000 | (16383 + e))));
+        Check(ExtendedFromBits(k, static_cast<uint16_t>(16383 + e)), true);
+        Check(ExtendedFromBits(k, static_cast<uint16_t>(0x8000 | (16383 + e))), true);
         familyArguments += 2;
       }
     }
@@ -138,7 +150,7 @@ int main(int argc, char** argv) {
       mpfr_div_2ui(v, v, 1, MPFR_RNDN);
       const Extended x = ExtendedFromMpfr(v);
       for (const uint64_t m : {x.significand - 1, x.significand, x.significand + 1}) {
-        if ((m >> 63) != 0) Check(ExtendedFromBits(m, x.signExponent));
+        if ((m >> 63) != 0) Check(ExtendedFromBits(m, x.signExponent), k % 16 == 1);
       }
     }
     mpfr_clear(v);
@@ -151,7 +163,8 @@ int main(int argc, char** argv) {
       const bool wide = k % 16 == 15;  // one in 16 from the whole range the FPU accepts
       const int span = wide ? 103 : 53;
       const int exponent = static_cast<int>(Mix(s) % span) - 40;  // 2^-40 .. 2^12 (or 2^62)
-      Check(ExtendedFromBits(r | extendedIntegerBit, static_cast<uint16_t>((r & 1 ? 0x8000 : 0) | (16383 + exponent))));
+      const Extended x = ExtendedFromBits(r | extendedIntegerBit, static_cast<uint16_t>((r & 1 ? 0x8000 : 0) | (16383 + exponent)));
+      Check(x, k % 64 == 0 && exponent >= -32);
     }
   });
 

@@ -112,6 +112,9 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
 Extended ExtendedSquareRoot(Extended x);             // correctly rounded; negative: indefinite
 Extended ExtendedSine(Extended x);  // correctly rounded (trig.cpp: how) for |x| < 2^63; else a NaN
 Extended ExtendedCosine(Extended x);
+// One precise pass of either alone, in 5, 9 or 17 words, for the checks: false where its
+// rounding test leaves the result open, or for |x| outside 2^-32 .. 2^63.
+bool ExtendedTrigPass(Extended x, bool cosine, int words, Extended& out);
 bool IsNaN(Extended x);
 Extended Abs(Extended x);
 

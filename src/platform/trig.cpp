@@ -342,5 +342,11 @@ Extended Evaluate(Extended x, bool cosine) {
 
 }  // namespace
 
+bool ExtendedTrigPass(Extended x, bool cosine, int words, Extended& out) {
+  const int32_t field = x.signExponent & 0x7FFF, e = field - 16383;
+  if ((words != 5 && words != 9 && words != maxWords) || (x.significand >> 63) == 0 || e < -32 || e >= 63) return false;
+  return EvaluateWide(x.significand, e, cosine, (x.signExponent & 0x8000) != 0, words, false, out);
+}
+
 Extended ExtendedSine(Extended x) { return Evaluate(x, false); }
 Extended ExtendedCosine(Extended x) { return Evaluate(x, true); }

@@ -239,7 +239,18 @@ TEST(Trig, SineAndCosineAreCorrectlyRounded) {
       {{0x3FDF, 0xFFFFFFFFFFFFFFFFull}, {0x3FDF, 0xFFFFFFFFFFFFFFFEull}, {0x3FFE, 0xFFFFFFFFFFFFFFFEull}},  // just under 2^-31
       {{0x3FF9, 0xC90FDAA22168C235ull}, {0x3FF9, 0xC90AAFBD1B33EFCAull}, {0x3FFE, 0xFFEC4304266865D9ull}},  // pi/64, a table angle
       {{0xC00A, 0x9D1B2E5C3A7F0011ull}, {0xBFFD, 0xD2F75A3AD9787798ull}, {0x3FFE, 0xE9420EF0CECA6BCBull}},  // -1256.8...: a ring phase
-      // Exact results within 2^-54 ulp of a midpoint, beyond what 128 bits settle (MPFR's values):
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SameBits(ExtendedSine(Of(c.x)), c.sine)) << "sin " << std::hex << c.x.se << ":" << c.x.m;
+    EXPECT_TRUE(SameBits(ExtendedCosine(Of(c.x)), c.cosine)) << "cos " << std::hex << c.x.se << ":" << c.x.m;
+  }
+}
+
+TEST(Trig, NextToAMidpointEveryPrecisePassDecides) {
+  // Exact results within 2^-54 ulp of a midpoint, beyond what 128 bits settle (MPFR's values).
+  const struct {
+    Bits x, sine, cosine;
+  } cases[] = {
       {{0x3FE3, 0x8E9A91FE72AD697Full}, {0x3FE3, 0x8E9A91FE72AD6962ull}, {0x3FFE, 0xFFFFFFFFFFFFFF61ull}},  // x^3/6
       {{0x3FE2, 0x9383410C8174D112ull}, {0x3FE2, 0x9383410C8174D10Aull}, {0x3FFE, 0xFFFFFFFFFFFFFFD5ull}},  // x^2/2
       {{0x3FDF, 0xE89768578D13F79Eull}, {0x3FDF, 0xE89768578D13F79Eull}, {0x3FFE, 0xFFFFFFFFFFFFFFFEull}},
@@ -248,6 +259,12 @@ TEST(Trig, SineAndCosineAreCorrectlyRounded) {
   for (const auto& c : cases) {
     EXPECT_TRUE(SameBits(ExtendedSine(Of(c.x)), c.sine)) << "sin " << std::hex << c.x.se << ":" << c.x.m;
     EXPECT_TRUE(SameBits(ExtendedCosine(Of(c.x)), c.cosine)) << "cos " << std::hex << c.x.se << ":" << c.x.m;
+    for (const int words : {5, 9, 17}) {
+      Extended s, k;
+      ASSERT_TRUE(ExtendedTrigPass(Of(c.x), false, words, s) && ExtendedTrigPass(Of(c.x), true, words, k)) << words;
+      EXPECT_TRUE(SameBits(s, c.sine)) << words << " words, sin " << std::hex << c.x.se << ":" << c.x.m;
+      EXPECT_TRUE(SameBits(k, c.cosine)) << words << " words, cos " << std::hex << c.x.se << ":" << c.x.m;
+    }
   }
 }
 
