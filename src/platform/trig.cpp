@@ -30,7 +30,7 @@ constexpr PcWide halfPi = (static_cast<PcWide>(halfPiBits[0]) << 64) | halfPiBit
 
 // ---- The fast pass ----------------------------------------------------------------------
 //
-// Its result v, normalized to bit 127, is within 2^-122 of the exact value, relative:
+// Its result v, normalized to bit 127, is within 2^-123.5 of the exact value, relative:
 // - reduction: x * 2/pi from 320 bits of 2/pi (error below 2^63 * 2^-320), 256 fraction bits
 //   kept (2^-256): t within 2^-255 absolutely. Over every |x| < 2^63, |t| > 2^-68.86 (the
 //   continued fractions of 2^k * 2/pi, k = -95 .. -1, for multipliers below 2^64), so 2^-186
@@ -165,8 +165,9 @@ bool CosOfReduced(const Reduced& a, bool negative, Extended& out) {
 // ---- The precise passes -----------------------------------------------------------------
 //
 // The same steps in n words (n = 5, 9, 17), numbers little-endian. Error, relative:
-// - reduction: all 1600 bits of 2/pi (x * error below 2^-1537, so 2^-1468 of t), t cut to
-//   64n bits, pi/2 to 64n (2^-(64n-1) each), the product's floor: y within 2^-(64n-3);
+// - reduction: all 1600 bits of 2/pi (x * error below 2^-1537, so 2^-1468 of t; bits below
+//   2^-1664 of the fraction dropped), t cut to 64n bits and pi/2 to 64n (2^-(64n-1) each),
+//   the product's floor: y within 2^-(64n-3);
 // - series: term k = floor(floor(term * z) / d_k), d_k >= 2, so each term is off by at most
 //   5 units of 2^-64n given a z off by one; the sum of fewer than 120 terms within 2^10 units,
 //   and of 0.7 or more: 2^-(64n-11) with y;
