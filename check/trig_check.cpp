@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
   constexpr int starts = 96;
   std::atomic<uint64_t> familyArguments{0}, nearMidpoint{0};
   InParallel(threads, [&](unsigned t) {
-    uint64_t s = 0x51DEull + t;
     for (int job = static_cast<int>(t); job < 32 * 2 * starts; job += static_cast<int>(threads)) {
+      uint64_t s = 0x51DEull + static_cast<uint64_t>(job);  // the same starts on any number of threads
       const int e = -32 + job / (2 * starts);
       const bool cosine = (job / starts) % 2 != 0;
       uint64_t m = Mix(s) | extendedIntegerBit;
