@@ -53,6 +53,7 @@ bool RunSeed(const char* seed) {
 int main() {
   bool ok = true;
   for (const char* seed : {"1", "7"}) ok = RunSeed(seed) && ok;
+  mpfr_free_cache();
   return ok ? 0 : 1;
 }
 #endif

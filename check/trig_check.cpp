@@ -105,7 +105,12 @@ bool TowardMidpoint(uint64_t& m, int e, bool cosine, bool& near) {
 template <class Work>
 void InParallel(unsigned threads, Work work) {
   std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) workers.emplace_back(work, t);
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&work, t] {
+      work(t);
+      mpfr_free_cache2(MPFR_FREE_LOCAL_CACHE);  // MPFR's constants, kept per thread
+    });
+  }
   for (auto& w : workers) w.join();
 }
 }  // namespace
@@ -173,6 +178,7 @@ int main(int argc, char** argv) {
               " starts within 2^-54 ulp of one), 196608 near multiples of pi/2, %" PRIu64
               " random; sine and cosine of each on %u threads in %.1f s: %" PRIu64 " differences\n",
               familyArguments.load(), nearMidpoint.load(), count, threads, seconds, differences.load());
+  mpfr_free_cache();
   return differences.load() == 0 && nearMidpoint.load() > 0 ? 0 : 1;
 }
 #endif

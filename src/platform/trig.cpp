@@ -241,9 +241,9 @@ WideReduced ReduceWide(uint64_t m, int32_t e, int n) {
     }
   }
   const int bottom = LeadingBit(f, fractionWords) + 1 - 64 * n;  // lowest bit of the n kept
-  uint64_t fn[maxWords], product[2 * maxWords];
+  uint64_t fn[maxWords] = {}, product[2 * maxWords];
   for (int i = 0; i < n; ++i) fn[i] = BitsAt(f, fractionWords, bottom + 64 * i);
-  uint64_t pi[maxWords];
+  uint64_t pi[maxWords] = {};
   for (int i = 0; i < n; ++i) pi[i] = halfPiBits[n - 1 - i];  // pi/2 * 2^(64n-1)
   MulFull(fn, n, pi, n, product);
   for (int i = 0; i < n; ++i) out.y[i] = product[n + i];
