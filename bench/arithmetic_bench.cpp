@@ -1,6 +1,7 @@
 // The show's extended arithmetic: a whole headless show (the soft build's cost against the
-// native one is the ratio of two runs of this), the Real operations one by one, and the
-// rounding to an integer in its bit form against the FPU's mode-saving form.
+// native one is the ratio of two runs of this), the Real operations one by one, sine and cosine
+// (ordinary arguments and ones next to a midpoint), and the rounding to an integer in its bit
+// form against the FPU's mode-saving form.
 #include <benchmark/benchmark.h>
 
 #include <cfenv>
@@ -46,20 +47,34 @@ static void BM_RealMix(benchmark::State& state) {
 BENCHMARK(BM_RealMix);
 
 static void BM_SineCosine(benchmark::State& state) {
-  Real angle = 0.3L;
+  Real angle = 0.3_real;
   for (auto _ : state) {
     benchmark::DoNotOptimize(Sine(angle));
     benchmark::DoNotOptimize(Cosine(angle));
-    angle += 0.001L;
+    angle += 0.001_real;
   }
 }
 BENCHMARK(BM_SineCosine);
 
+// Arguments whose results lie next to a midpoint: the rounding test fails and a precise pass
+// decides (the cost of the rare case; the show meets none).
+static void BM_SineCosineNextToAMidpoint(benchmark::State& state) {
+  const Real hard[] = {FromExtended(ExtendedFromBits(0x8E9A91FE72AD697Full, 0x3FE3)),
+                       FromExtended(ExtendedFromBits(0x9383410C8174D112ull, 0x3FE2))};
+  size_t k = 0;
+  for (auto _ : state) {
+    const Real x = hard[k++ & 1];
+    benchmark::DoNotOptimize(Sine(x));
+    benchmark::DoNotOptimize(Cosine(x));
+  }
+}
+BENCHMARK(BM_SineCosineNextToAMidpoint);
+
 static void BM_RoundNearestFromBits(benchmark::State& state) {
-  Real x = 0.5L;
+  Real x = 0.5_real;
   for (auto _ : state) {
     benchmark::DoNotOptimize(RoundNearest(x));
-    x += 1.25L;
+    x += 1.25_real;
   }
 }
 BENCHMARK(BM_RoundNearestFromBits);

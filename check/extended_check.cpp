@@ -1,6 +1,7 @@
 // Randomized comparison of the software extended type against the FPU's long double:
 // pairs of operands from every class (zeros, denormals, powers of two, ties, near overflow,
-// cancellation, infinities, NaNs) through + - * /, square root, comparisons and conversions.
+// cancellation, infinities, NaNs) through + - * /, square root, comparisons and conversions
+// (to double, float, every integer width and bool).
 // Usage: extended_check [pairs] [threads]; exit status 1 on the first differences.
 #include <atomic>
 #include <cinttypes>
@@ -116,6 +117,21 @@ __attribute__((noinline)) int32_t NRound(long double a) {
   return r < INT32_MIN || r > INT32_MAX ? INT32_MIN : static_cast<int32_t>(r);
 }
 
+template <class T>
+__attribute__((noinline)) T NCast(long double a) {
+  return static_cast<T>(a);
+}
+
+// Integers of every width the FPU stores, and bool; unsigned 64 bits only where defined.
+void CheckConversions(Extended x, Extended other) {
+  const long double n = Native(x);
+  if (static_cast<int16_t>(x) != NCast<int16_t>(n) || static_cast<int32_t>(x) != NCast<int32_t>(n) ||
+      static_cast<int64_t>(x) != NCast<int64_t>(n) || static_cast<uint16_t>(x) != NCast<uint16_t>(n) ||
+      static_cast<uint32_t>(x) != NCast<uint32_t>(n) || static_cast<bool>(x) != NCast<bool>(n) ||
+      (Extended::FitsUint64(x) && static_cast<uint64_t>(x) != NCast<uint64_t>(n)))
+    Report("to integer", x, other, x, n);
+}
+
 void CheckPair(Rng& g) {
   const Extended a = Operand(g), b = Partner(g, a);
   const long double na = Native(a), nb = Native(b);
@@ -131,6 +147,8 @@ void CheckPair(Rng& g) {
   const float sf = static_cast<float>(a), nf = static_cast<float>(na);
   if (std::memcmp(&sf, &nf, sizeof sf) != 0) Report("to float", a, b, a, na);
   if (RoundNearestInt32(a) != NRound(na)) Report("round", a, b, a, na);
+  CheckConversions(a, b);
+  CheckConversions(a * b, b);  // magnitudes across the integer ranges
   uint64_t bits = g.Next();
   double d;
   std::memcpy(&d, &bits, sizeof d);

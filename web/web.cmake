@@ -88,3 +88,11 @@ target_link_libraries(tavo_node PRIVATE tavo_host)
 target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
+
+# The extended type's literals and conversions under Node (tests/web/run.sh compares them).
+add_executable(extended_probe ${CMAKE_SOURCE_DIR}/tests/probe/extended_probe.cpp)
+target_include_directories(extended_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(extended_probe PRIVATE ${TAVO_WARNINGS} ${web_compile})
+target_link_libraries(extended_probe PRIVATE tavo_platform)
+target_link_options(extended_probe PRIVATE -Oz -flto -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+set_target_properties(extended_probe PROPERTIES OUTPUT_NAME extended-probe RUNTIME_OUTPUT_DIRECTORY ${web_out})

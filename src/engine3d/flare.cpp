@@ -17,7 +17,7 @@ void BuildFlareSprite() {
     for (int c = 0; c < 32; ++c) {
       // Horizontal distance counts three quarters: the mode's pixels are not square.
       const Real dr = 16 - r, dc = 16 - c;
-      const Real d = SquareRoot(dr * dr + 0.75L * (dc * dc));
+      const Real d = SquareRoot(dr * dr + 0.75_real * (dc * dc));
       int32_t v = RoundNearest(rimRadius - d);
       if (v > 10) v = 2 * v;
       flareSprite[r][c] = static_cast<uint8_t>(v > 0 ? v : 0);

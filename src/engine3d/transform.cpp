@@ -59,7 +59,7 @@ bool InvertAffine(const Matrix4& M, Matrix4& R) {
   r[2][2] = cof(m[0][0], m[1][1], m[0][1], m[1][0]);
   const Real det = static_cast<Real>(r[0][0]) * m[0][0] + static_cast<Real>(r[0][1]) * m[1][0] +
                    static_cast<Real>(r[0][2]) * m[2][0];
-  if (det == 0.0L) return false;  // exact test: nearly singular matrices are inverted anyway
+  if (det == 0) return false;  // exact test: nearly singular matrices are inverted anyway
   Matrix4 out;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) out.m[i][j] = static_cast<double>(r[i][j] / det);

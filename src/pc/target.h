@@ -54,10 +54,6 @@ inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_
 // 16 bytes filled and stored as one vector (the compilers' vector extension).
 typedef uint8_t TargetBytes16 __attribute__((vector_size(16)));
 
-// The sign bit of a long double literal, usable at compile time (negative zero included).
-// Through copysign, which Clang 14 (emscripten's) folds at compile time and signbit not.
-constexpr bool TargetSignBit(long double v) { return __builtin_copysignl(1.0L, v) < 0; }
-
 // The CPU identification instruction's a, b, c, d for leaf; false where there is none.
 inline bool TargetCpuid(uint32_t leaf, uint32_t out[4]) {
 #if defined(__x86_64__) || defined(__i386__)

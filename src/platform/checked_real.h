@@ -53,7 +53,13 @@ struct CheckedReal {
     CheckedSame(Extended(s), static_cast<long double>(d));
     return d;
   }
+  explicit operator bool() const {
+    const bool n = static_cast<bool>(v);
+    CheckedSameBool(static_cast<bool>(CheckedBits(v)), n);
+    return n;
+  }
   template <std::integral T>
+    requires(!std::same_as<T, bool>)
   explicit operator T() const {
     const T n = static_cast<T>(v);
     CheckedSame(Extended(static_cast<T>(CheckedBits(v))), static_cast<long double>(n));

@@ -305,3 +305,9 @@ uint64_t Extended::ExtendedToUint64(Extended x) {
   if (!ToInteger(x, false, negative, m) || (negative && m != 0)) return 0x8000000000000000ull;
   return m;
 }
+
+bool Extended::FitsUint64(Extended x) {
+  bool negative;
+  uint64_t m;
+  return ToInteger(x, false, negative, m) && (!negative || m == 0);
+}

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 #include <cfloat>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "pc/target.h"
@@ -32,16 +34,32 @@ struct Extended {
   }
   Extended(double v);  // exact; a signalling NaN arrives quiet, as the FPU loads it
   Extended(float v) : Extended(static_cast<double>(v)) {}
-  // Literals: the nearest value of the format (exact where long double is x87).
-  consteval Extended(long double v);
+  // Refused: a long double literal is rounded twice where long double has 113 bits. Constants
+  // are written 0.12_ext (or 0.12_real): parsed exactly at compile time, rounded once.
+  Extended(long double v) = delete;
 
   explicit operator double() const;  // nearest even, to double's denormals and infinity
   explicit operator float() const;
+  // Nonzero, as the FPU compares with zero: NaNs, denormals and any fraction are true.
+  explicit operator bool() const { return !(*this == Extended(0)); }
+  // Toward zero, as a cast, with what the FPU's stores give (and both compilers emit):
+  // signed 16, 32, 64 bits outside their range, infinities and NaNs give the type's minimum
+  // (the integer indefinite); unsigned 16 and 32 bits, the low bits of the signed conversion
+  // one size wider; unsigned 64 bits only from -1 < x < 2^64 (compilers differ beyond:
+  // checked in debug builds). No 8-bit store exists.
   template <std::integral T>
-  explicit operator T() const {  // toward zero, as a cast; outside the range: the indefinite
+    requires(!std::same_as<T, bool>)
+  explicit operator T() const {
+    static_assert(sizeof(T) >= 2, "the FPU stores integers of 16, 32 or 64 bits");
     if constexpr (std::is_signed_v<T>) {
-      return static_cast<T>(ExtendedToInt64(*this));
+      const int64_t v = ExtendedToInt64(*this);
+      if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return std::numeric_limits<T>::min();
+      return static_cast<T>(v);
+    } else if constexpr (sizeof(T) < 8) {
+      using Wider = std::conditional_t<sizeof(T) == 2, int32_t, int64_t>;
+      return static_cast<T>(static_cast<Wider>(*this));
     } else {
+      assert(FitsUint64(*this) && "Extended to a 64-bit unsigned integer out of its range");
       return static_cast<T>(ExtendedToUint64(*this));
     }
   }
@@ -67,6 +85,7 @@ struct Extended {
 
   static int64_t ExtendedToInt64(Extended x);
   static uint64_t ExtendedToUint64(Extended x);
+  static bool FitsUint64(Extended x);  // -1 < x < 2^64
 
   // Rounds sig * 2^(exponent - 127) (sig with bit 127 set) into the format; the one rounding
   // of every operation, including denormal results and overflow to infinity.
@@ -91,8 +110,11 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
 }
 
 Extended ExtendedSquareRoot(Extended x);             // correctly rounded; negative: indefinite
-Extended ExtendedSine(Extended x);            // correctly rounded for |x| < 2^63; else a NaN
+Extended ExtendedSine(Extended x);  // correctly rounded (trig.cpp: how) for |x| < 2^63; else a NaN
 Extended ExtendedCosine(Extended x);
+// One precise pass of either alone, in 5, 9 or 17 words, for the checks: false where its
+// rounding test leaves the result open, or for |x| outside 2^-32 .. 2^63.
+bool ExtendedTrigPass(Extended x, bool cosine, int words, Extended& out);
 bool IsNaN(Extended x);
 Extended Abs(Extended x);
 
@@ -135,28 +157,132 @@ constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) 
   return ExtendedFromBits(kept, static_cast<uint16_t>(sign | biased));
 }
 
-consteval Extended::Extended(long double v) {
-  static_assert(LDBL_MANT_DIG >= 64, "long double literals need at least 64 significand bits");
-  const bool negative = TargetSignBit(v);  // -0.0L too
-  long double a = negative ? -v : v;
-  if (a == 0) {
-    signExponent = negative ? 0x8000 : 0;
-    return;
+// Decimal literals: the digits as a wide integer, times or divided by the power of ten, then
+// one rounding, all in integers at compile time: the same bits on every target.
+namespace extended_literal {
+void OutOfReach();  // not constexpr: a literal the parser refuses does not compile
+
+struct Wide {  // little-endian, 2048 bits
+  uint64_t w[32] = {};
+};
+
+constexpr int BitLength(const Wide& a) {
+  for (int i = 31; i >= 0; --i) {
+    if (a.w[i] != 0) return 64 * i + 64 - std::countl_zero(a.w[i]);
   }
-  int32_t e = 0;
-  while (a >= 2) a /= 2, ++e;  // exact steps
-  while (a < 1) a *= 2, --e;
-  // 64 bits of the significand, then the rest of a wider long double as rounding bits
-  const long double scaled = a * 9223372036854775808.0L;  // 2^63
-  const auto high = static_cast<uint64_t>(scaled);
-  long double rest = scaled - static_cast<long double>(high);
-  PcWide sig = static_cast<PcWide>(high) << 64;
-  for (int bit = 63; bit >= 0 && rest != 0; --bit) {
-    rest *= 2;
-    if (rest >= 1) sig |= PcWide{1} << bit, rest -= 1;
+  return 0;
+}
+
+constexpr void MulAdd(Wide& a, uint64_t k, uint64_t add) {
+  uint64_t carry = add;
+  for (uint64_t& word : a.w) {
+    const PcWide p = static_cast<PcWide>(word) * k + carry;
+    word = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
   }
-  if (rest != 0) sig |= 1;
-  *this = Round(negative, e, sig);
+  if (carry != 0) OutOfReach();
+}
+
+constexpr Wide ShiftLeft(const Wide& a, int by) {
+  if (BitLength(a) + by > 2048) OutOfReach();
+  Wide r;
+  for (int i = 31; i >= 0; --i) {
+    const int from = i - by / 64, offset = by % 64;
+    const uint64_t high = from >= 0 ? a.w[from] : 0, low = from >= 1 ? a.w[from - 1] : 0;
+    r.w[i] = offset == 0 ? high : (high << offset) | (low >> (64 - offset));
+  }
+  return r;
+}
+
+constexpr bool NotBelow(const Wide& a, const Wide& b) {  // a >= b
+  for (int i = 31; i >= 0; --i) {
+    if (a.w[i] != b.w[i]) return a.w[i] > b.w[i];
+  }
+  return true;
+}
+
+constexpr void Subtract(Wide& a, const Wide& b) {
+  uint64_t borrow = 0;
+  for (int i = 0; i < 32; ++i) {
+    const uint64_t d = a.w[i] - b.w[i] - borrow;
+    borrow = (a.w[i] < b.w[i] || (borrow != 0 && a.w[i] == b.w[i])) ? 1 : 0;
+    a.w[i] = d;
+  }
+}
+
+constexpr bool Zero(const Wide& a) { return BitLength(a) == 0; }
+
+// The 128 bits of a below bit `top` (exclusive), the last one sticky for anything lower.
+constexpr PcWide Top128(const Wide& a, int top) {
+  PcWide sig = 0;
+  bool sticky = false;
+  for (int bit = top - 1; bit >= 0; --bit) {
+    const bool set = ((a.w[bit / 64] >> (bit % 64)) & 1) != 0;
+    if (top - 1 - bit < 128) sig |= static_cast<PcWide>(set) << (127 - (top - 1 - bit));
+    else sticky = sticky || set;
+  }
+  return sig | (sticky ? 1 : 0);
+}
+
+// Digits, an optional point and an optional exponent: up to 100 significant digits, powers of
+// ten up to 10^400 either way.
+consteval Extended Parse(const char* text) {
+  Wide digits;
+  int power = 0, count = 0, i = 0;
+  bool point = false;
+  for (; text[i] != '\0' && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '\'') continue;
+    if (text[i] == '.') {
+      if (point) OutOfReach();
+      point = true;
+      continue;
+    }
+    if (text[i] < '0' || text[i] > '9') OutOfReach();
+    if (count > 0 || text[i] != '0') MulAdd(digits, 10, static_cast<uint64_t>(text[i] - '0')), ++count;
+    if (point) --power;
+  }
+  if (text[i] != '\0') {
+    bool negative = text[++i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    int e = 0;
+    for (; text[i] != '\0'; ++i) {
+      if (text[i] < '0' || text[i] > '9' || e > 10000) OutOfReach();
+      e = 10 * e + (text[i] - '0');
+    }
+    power += negative ? -e : e;
+  }
+  if (count > 100 || power > 400 || power < -400) OutOfReach();
+  if (count == 0) return Extended(0);
+  Wide ten;
+  ten.w[0] = 1;
+  for (int k = 0; k < (power < 0 ? -power : power); ++k) MulAdd(ten, 10, 0);
+  if (power >= 0) {  // an integer: its leading 128 bits and a sticky one
+    Wide n;
+    for (int k = 0; k < 32; ++k) n.w[k] = digits.w[k];
+    for (int k = 0; k < power; ++k) MulAdd(n, 10, 0);
+    const int length = BitLength(n);
+    return Extended::Round(false, length - 1, Top128(n, length));
+  }
+  // digits * 2^s / 10^-power: a quotient of 66 to 68 bits, the remainder as the sticky bit
+  int s = BitLength(ten) + 67 - BitLength(digits);
+  if (s < 0) s = 0;
+  Wide rest = ShiftLeft(digits, s);
+  PcWide q = 0;
+  for (int bit = 67; bit >= 0; --bit) {
+    const Wide part = ShiftLeft(ten, bit);
+    if (NotBelow(rest, part)) Subtract(rest, part), q |= PcWide{1} << bit;
+  }
+  const int length = 128 - (static_cast<uint64_t>(q >> 64) != 0 ? std::countl_zero(static_cast<uint64_t>(q >> 64))
+                                                                  : 64 + std::countl_zero(static_cast<uint64_t>(q)));
+  return Extended::Round(false, length - 1 - s, (q << (128 - length)) | (Zero(rest) ? 0 : 1));
+}
+}  // namespace extended_literal
+
+// 0.12_ext: the Extended nearest to the decimal (see Parse for what it takes).
+template <char... text>
+consteval Extended operator""_ext() {
+  constexpr char digits[] = {text..., '\0'};
+  return extended_literal::Parse(digits);
 }
 
 // Ties to even; beyond 32 bits, infinities and NaNs: INT32_MIN, the FPU's integer indefinite.

@@ -177,8 +177,8 @@ void WriteReal(Real value, int width, int decimals) {
   if (value < 0) text += '-', value = -value;
   Real scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
-  const Real scaled = value * scale + 0.5L;  // half up at the last kept decimal
-  if (!(scaled < 1.8e19L)) {
+  const Real scaled = value * scale + 0.5_real;  // half up at the last kept decimal
+  if (!(scaled < 1.8e19_real)) {
     text += "Inf";
   } else {
     const auto n = static_cast<unsigned long long>(scaled);

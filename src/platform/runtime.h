@@ -32,6 +32,26 @@ inline Extended ToExtended(Real x) { return x; }
 inline Real FromExtended(Extended e) { return e; }
 #endif
 
+// Real constants: 0.12_real is the decimal rounded once to the format, exactly, at compile
+// time, the same bits on every target (a long double literal rounds twice where long double
+// has 113 bits). Integers convert exactly as they are.
+#if TAVO_NATIVE_REAL || TAVO_CHECKED_REAL
+constexpr long double X87Constant(Extended e) {  // exact: a 64-bit integer scaled by powers of two
+  long double v = static_cast<long double>(e.significand);
+  for (int32_t k = (e.signExponent & 0x7FFF) - 16383 - 63; k != 0; k += k > 0 ? -1 : 1) v = k > 0 ? v * 2 : v / 2;
+  return (e.signExponent & 0x8000) ? -v : v;
+}
+template <char... text>
+consteval Real operator""_real() {
+  return Real(X87Constant(operator""_ext<text...>()));
+}
+#else
+template <char... text>
+consteval Real operator""_real() {
+  return operator""_ext<text...>();
+}
+#endif
+
 // Length-prefixed string: length 0..255, then the characters (no terminator relied on).
 struct ShortString {
   uint8_t length = 0;

@@ -77,7 +77,7 @@ void BuildDissolveMap() {
   for (int y = 0; y < screenHeight; ++y)
     for (int x = 0; x < screenWidth; ++x) {
       const Real distance = SquareRoot(static_cast<Real>(SquareInt(320 - x) + SquareInt(200 - y)));
-      int32_t value = RoundNearest(distance / 1.5L) - Random(10) + 30;
+      int32_t value = RoundNearest(distance / 1.5_real) - Random(10) + 30;
       value = value < 0 ? 0 : (value > 255 ? 255 : value);
       dissolveMap[y * screenWidth + x] = static_cast<uint8_t>(value);
     }

@@ -44,7 +44,7 @@ void BuildSkyDome() {
   for (int i = 0; i < gridVertices; ++i) {
     const int q = i / gridSize, r = i % gridSize;
     const Real distance = SquareRoot(static_cast<Real>((10 - r) * (10 - r) + (10 - q) * (10 - q)));
-    int32_t z = RoundNearest(848.5281374238571L * distance) - 9701;  // 600 * sqrt(2)
+    int32_t z = RoundNearest(848.5281374238571_real * distance) - 9701;  // 600 * sqrt(2)
     if (OnGridBorder(q, r, 1, 18)) z = 299;
     if (OnGridBorder(q, r, 0, 19)) z = 500;
     dome.vertices[i] = {5000.0 * r - 50000.0, 5000.0 * q - 50000.0, static_cast<double>(z)};
@@ -173,7 +173,7 @@ void AnimateRings() {
   for (int k = 0; k < 32; ++k) {
     outer.points[k].x = plan.outerX[k];
     outer.points[k].y = plan.outerY[k];
-    outer.points[k].z = static_cast<double>(50 * Sine((static_cast<Real>(5.333L) * scene2Loop.ringPhase + k) * pi / 3) + 100);
+    outer.points[k].z = static_cast<double>(50 * Sine((5.333_real * scene2Loop.ringPhase + k) * pi / 3) + 100);
   }
   ParticleRing& inner = particleRings[1];
   for (int k = 0; k < 12; ++k) {

@@ -11,7 +11,7 @@ MusicBuffers musicBuffers;
 
 namespace {
 constexpr Real periodClock = 3506176;  // 856 * 4096: rate = periodClock / period
-constexpr Real rowSeconds = 0.12L;     // the extended value nearest to 0.12
+constexpr Real rowSeconds = 0.12_real;    // the extended value nearest to 0.12
 constexpr Real renderRate = 8533;
 
 // Positions depend on the rate only, so they are computed once per rate.

@@ -8,6 +8,7 @@
 
 #include "platform/extended.h"
 #include "platform/runtime.h"
+#include "platform/extended_cases.h"
 
 namespace {
 struct Bits {
@@ -165,33 +166,57 @@ TEST(Extended, IntegersConvertExactlyAndCastsTruncate) {
   EXPECT_EQ(static_cast<long long>(ExtendedIndefinite()), INT64_MIN);
 }
 
+#if TAVO_X87_LONG_DOUBLE
+template <class T>
+__attribute__((noinline)) T NativeCast(long double v) {
+  return static_cast<T>(v);
+}
+#endif
+
+TEST(Extended, ConversionsToIntegersAndBoolGiveTheFpusResults) {
+  for (const auto& c : conversionCases) {
+    EXPECT_EQ(static_cast<int16_t>(c.x), c.i16) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<int32_t>(c.x), c.i32) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<int64_t>(c.x), c.i64) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<uint16_t>(c.x), c.u16) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<uint32_t>(c.x), c.u32) << static_cast<double>(c.x);
+    EXPECT_EQ(static_cast<bool>(c.x), c.nonzero) << static_cast<double>(c.x);
+    bool taken = false;
+    if (c.x) taken = true;
+    EXPECT_EQ(taken, c.nonzero);
+#if TAVO_X87_LONG_DOUBLE  // the table is the FPU's
+    const long double n = X87FromBits(c.x.significand, c.x.signExponent);
+    EXPECT_EQ(NativeCast<int16_t>(n), c.i16);
+    EXPECT_EQ(NativeCast<int32_t>(n), c.i32);
+    EXPECT_EQ(NativeCast<int64_t>(n), c.i64);
+    EXPECT_EQ(NativeCast<uint16_t>(n), c.u16);
+    EXPECT_EQ(NativeCast<uint32_t>(n), c.u32);
+    EXPECT_EQ(NativeCast<bool>(n), c.nonzero);
+#endif
+  }
+  EXPECT_EQ(static_cast<uint64_t>(Extended(UINT64_MAX)), UINT64_MAX);
+  EXPECT_EQ(static_cast<uint64_t>(Extended(-0.75)), 0u);
+  // An unnormal is no number: true, as the FPU's unordered comparison with zero.
+  EXPECT_TRUE(static_cast<bool>(ExtendedFromBits(0x4000000000000000ull, 0x3FFF)));
+}
+
 TEST(Extended, RoundNearestToInt32) {
   const struct {
     Extended x;
     int32_t expected;
-  } cases[] = {{0.5L, 0}, {1.5L, 2}, {-2.5L, -2}, {ExtendedFromBits(extendedIntegerBit | 1, 0x3FFE), 1},
-               {2147483647.5L, INT32_MIN}, {-2147483648.0L, INT32_MIN}, {-2147483648.4L, INT32_MIN},
+  } cases[] = {{0.5_ext, 0}, {1.5_ext, 2}, {-2.5_ext, -2}, {ExtendedFromBits(extendedIntegerBit | 1, 0x3FFE), 1},
+               {2147483647.5_ext, INT32_MIN}, {-2147483648.0_ext, INT32_MIN}, {-2147483648.4_ext, INT32_MIN},
                {ExtendedFromBits(1, 0), 0}, {ExtendedIndefinite(), INT32_MIN}, {ExtendedFromBits(extendedIntegerBit, 0x7FFF), INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RoundNearestInt32(c.x), c.expected) << static_cast<double>(c.x);
 }
 
-TEST(Extended, TheShowsLiteralsAreTheNearestValues) {
-  // Exact where long double is x87; rounded once from a wider long double elsewhere.
-  const struct {
-    Extended value;
-    uint16_t se;
-    uint64_t m;
-  } cases[] = {
-      {0.12L, 0x3FFB, 0xF5C28F5C28F5C28Full},
-      {0.75L, 0x3FFE, 0xC000000000000000ull},
-      {1.5L, 0x3FFF, 0xC000000000000000ull},
-      {5.333L, 0x4001, 0xAAA7EF9DB22D0E56ull},
-      {848.5281374238571L, 0x4008, 0xD421CD00E8D0A2C5ull},
-      {1.8e19L, 0x403E, 0xF9CCD8A1C5080000ull},
-      {0.5L, 0x3FFE, 0x8000000000000000ull},
-      {9223372036854775808.0L, 0x403E, 0x8000000000000000ull},
-  };
-  for (const auto& c : cases) EXPECT_TRUE(SameBits(c.value, {c.se, c.m}));
+TEST(Extended, LiteralsAreTheNearestValuesRoundedOnce) {
+#define TAVO_CHECK_LITERAL(text, se, m)                  \
+  EXPECT_TRUE(SameBits(text##_ext, {se, m})) << #text;   \
+  EXPECT_TRUE(SameBits(ToExtended(text##_real), {se, m})) << #text;
+  TAVO_LITERAL_CASES(TAVO_CHECK_LITERAL)
+#undef TAVO_CHECK_LITERAL
+  EXPECT_TRUE(SameBits(-0.0_ext, {0x8000, 0}));
   EXPECT_TRUE(SameBits(ToExtended(Pi()), {0x4000, 0xC90FDAA22168C235ull}));  // the FPU's pi
 }
 
@@ -221,13 +246,35 @@ TEST(Trig, SineAndCosineAreCorrectlyRounded) {
   }
 }
 
+TEST(Trig, NextToAMidpointEveryPrecisePassDecides) {
+  // Exact results within 2^-54 ulp of a midpoint, beyond what 128 bits settle (MPFR's values).
+  const struct {
+    Bits x, sine, cosine;
+  } cases[] = {
+      {{0x3FE3, 0x8E9A91FE72AD697Full}, {0x3FE3, 0x8E9A91FE72AD6962ull}, {0x3FFE, 0xFFFFFFFFFFFFFF61ull}},  // x^3/6
+      {{0x3FE2, 0x9383410C8174D112ull}, {0x3FE2, 0x9383410C8174D10Aull}, {0x3FFE, 0xFFFFFFFFFFFFFFD5ull}},  // x^2/2
+      {{0x3FDF, 0xE89768578D13F79Eull}, {0x3FDF, 0xE89768578D13F79Eull}, {0x3FFE, 0xFFFFFFFFFFFFFFFEull}},
+      {{0x3FE1, 0xF64DD7B05CFBFE78ull}, {0x3FE1, 0xF64DD7B05CFBFE6Full}, {0x3FFE, 0xFFFFFFFFFFFFFFE2ull}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(SameBits(ExtendedSine(Of(c.x)), c.sine)) << "sin " << std::hex << c.x.se << ":" << c.x.m;
+    EXPECT_TRUE(SameBits(ExtendedCosine(Of(c.x)), c.cosine)) << "cos " << std::hex << c.x.se << ":" << c.x.m;
+    for (const int words : {5, 9, 17}) {
+      Extended s, k;
+      ASSERT_TRUE(ExtendedTrigPass(Of(c.x), false, words, s) && ExtendedTrigPass(Of(c.x), true, words, k)) << words;
+      EXPECT_TRUE(SameBits(s, c.sine)) << words << " words, sin " << std::hex << c.x.se << ":" << c.x.m;
+      EXPECT_TRUE(SameBits(k, c.cosine)) << words << " words, cos " << std::hex << c.x.se << ":" << c.x.m;
+    }
+  }
+}
+
 TEST(Trig, TinyArgumentsAndTheEdgesOfTheDomain) {
   const Extended denormal = ExtendedFromBits(12345, 0x8000), minusZero = -Extended(0);
   EXPECT_TRUE(SameBits(ExtendedSine(denormal), {0x8000, 12345}));
   EXPECT_TRUE(SameBits(ExtendedSine(minusZero), {0x8000, 0}));
   EXPECT_TRUE(SameBits(ExtendedCosine(minusZero), {0x3FFF, extendedIntegerBit}));
   const Bits quietNaN{0x7FFF, 0xC000000000000000ull};
-  for (const Extended x : {Extended(9223372036854775808.0L), -Extended(9223372036854775808.0L), ExtendedIndefinite(),
+  for (const Extended x : {9223372036854775808.0_ext, -9223372036854775808.0_ext, ExtendedIndefinite(),
                            ExtendedFromBits(extendedIntegerBit, 0x7FFF), ExtendedFromBits(0x4000000000000000ull, 0x3FFF)}) {
     EXPECT_TRUE(SameBits(ExtendedSine(x), quietNaN));
     EXPECT_TRUE(SameBits(ExtendedCosine(x), quietNaN));

@@ -57,11 +57,11 @@ TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
   const struct {
     Real x;
     int32_t expected;
-  } cases[] = {{0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {3.5L, 4}, {-0.5L, 0}, {-2.5L, -2},
-               {-1.5L, -2}, {0.49999999L, 0}, {2.7L, 3}, {-2.7L, -3},
+  } cases[] = {{0.5_real, 0}, {1.5_real, 2}, {2.5_real, 2}, {3.5_real, 4}, {-0.5_real, 0}, {-2.5_real, -2},
+               {-1.5_real, -2}, {0.49999999_real, 0}, {2.7_real, 3}, {-2.7_real, -3},
                // past 32 bits: the integer indefinite, never the low bits of the value
-               {2147483647.4L, INT32_MAX}, {-2147483648.5L, INT32_MIN}, {2147483647.5L, INT32_MIN},
-               {4294967301.0L, INT32_MIN}, {-1e30L, INT32_MIN},
+               {2147483647.4_real, INT32_MAX}, {-2147483648.5_real, INT32_MIN}, {2147483647.5_real, INT32_MIN},
+               {4294967301.0_real, INT32_MIN}, {-1e30_real, INT32_MIN},
                {RealNaN(), INT32_MIN}};
   for (int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
     std::fesetround(mode);
@@ -72,7 +72,7 @@ TEST(RoundNearest, TiesGoToEvenInEveryRoundingMode) {
 }
 
 TEST(RealFunctions, AnglesOfMagnitude2To63OrMoreGiveNaN) {
-  const Real big = 9223372036854775808.0L;  // 2^63
+  const Real big = 9223372036854775808.0_real;  // 2^63
   for (const Real x : {big, -big, big * 4, FromExtended(ExtendedFromBits(extendedIntegerBit, 0x7FFF))}) {
     EXPECT_TRUE(IsNaN(Sine(x))) << static_cast<double>(x);
     EXPECT_TRUE(IsNaN(Cosine(x))) << static_cast<double>(x);
@@ -95,9 +95,9 @@ TEST(WriteReal, RoundsHalfUpAtTheLastDecimal) {
     Real value;
     int width, decimals;
     const char* text;
-  } cases[] = {{35.2666L, 3, 2, "35.27"}, {7.5L, 3, 2, "7.50"},   {9.5L, 3, 2, "9.50"},
-               {123.456L, 3, 2, "123.46"}, {0.125L, 3, 2, "0.13"}, {0.0L, 6, 2, "  0.00"},
-               {-2.25L, 3, 1, "-2.3"},     {2.0L, 0, 0, "2"}};
+  } cases[] = {{35.2666_real, 3, 2, "35.27"}, {7.5_real, 3, 2, "7.50"},   {9.5_real, 3, 2, "9.50"},
+               {123.456_real, 3, 2, "123.46"}, {0.125_real, 3, 2, "0.13"}, {0.0_real, 6, 2, "  0.00"},
+               {-2.25_real, 3, 1, "-2.3"},     {2.0_real, 0, 0, "2"}};
   for (const auto& c : cases) {
     test_support::FreshMachine();
     WriteReal(c.value, c.width, c.decimals);

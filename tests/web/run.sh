@@ -18,6 +18,15 @@ for seed in 1 7; do
   echo "web: seed $seed: $(wc -l <"$web/fingerprint-node-$seed.txt") fingerprint lines equal to native"
 done
 
+# The extended type's literals and conversions: the same bits under Node as natively.
+"$(dirname "$native")/extended_probe" >"$web/extended-probe-native.txt"
+node "$web/extended-probe.js" >"$web/extended-probe-node.txt"
+if ! diff "$web/extended-probe-native.txt" "$web/extended-probe-node.txt"; then
+  echo "web: the Node build's literals or conversions differ from the native ones" >&2
+  exit 1
+fi
+echo "web: $(grep -c . "$web/extended-probe-node.txt") literal and conversion lines equal to native"
+
 # A screenshot from the Node run (written without libpng) holds the native one's image.
 "$native" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-native-500.png" >/dev/null
 node "$web/tavo-node.js" --headless --seed 1 --stop-at 501 --screenshot "500:$web/screenshot-node-500.png" >/dev/null
