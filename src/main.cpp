@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "host/capture.h"
+#include "host/capture_file.h"
 #include "host/command_line.h"
 #include "host/export_assets.h"
+#include "host/file_paths.h"
 #include "host/headless.h"
 #include "host/options.h"
 #if TAVO_WINDOW

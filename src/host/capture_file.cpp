@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/file_paths.h"
+
 namespace {
 // Takes the target's name only if it is free; where the kernel call is missing, a hard link
 // gives the same answer (it fails on an existing name), then the temporary name goes.
@@ -25,17 +27,6 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return unlink(from.c_str());
 #endif
 }
-std::string DirectoryOf(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : target.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 std::string RandomLetters(int count) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char bytes[32] = {};
@@ -57,13 +48,11 @@ std::string TempNameFor(const std::string& target) {
   return name;
 }
 
-std::string Joined(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
-
 // An exclusively created name beside target.
 bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string name = TempNameFor(target);
-    const int fd = open(Joined(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(JoinedPath(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
       file.fd = fd, file.tempName = name;
       return true;
@@ -94,7 +83,7 @@ bool OpenNamelessTemp(const std::string& target, CaptureFile& file, std::string&
   file.dir = DirectoryOf(target);
   if (OpenUnnamed(file)) return true;
   if (!OpenNamed(target, file, error)) return false;
-  unlink(Joined(file.dir, file.tempName).c_str());
+  unlink(JoinedPath(file.dir, file.tempName).c_str());
   file.tempName.clear();
   return true;
 }
@@ -129,7 +118,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
     } else {
       std::string name;
       for (int attempt = 0; attempt < 16; ++attempt) {
-        name = Joined(file.dir, TempNameFor(target));
+        name = JoinedPath(file.dir, TempNameFor(target));
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
         if (errno != EEXIST) {
           errnoOut = errno;
@@ -145,7 +134,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
       }
     }
   } else {
-    const std::string temp = Joined(file.dir, file.tempName);
+    const std::string temp = JoinedPath(file.dir, file.tempName);
     if (!SameFile(file.fd, temp)) return errnoOut = ESTALE, false;  // someone moved our name
     const int moved = keepExisting ? RenameNoReplace(temp, target) : rename(temp.c_str(), target.c_str());
     if (moved != 0) {
@@ -161,7 +150,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
 
 void DiscardTemp(CaptureFile& file) {
   if (file.fd >= 0 && !file.tempName.empty()) {
-    const std::string temp = Joined(file.dir, file.tempName);
+    const std::string temp = JoinedPath(file.dir, file.tempName);
     if (SameFile(file.fd, temp)) unlink(temp.c_str());
   }
   if (file.fd >= 0) close(file.fd);
@@ -172,4 +161,14 @@ void DiscardTemp(CaptureFile& file) {
 long long TempSize(const CaptureFile& file) {
   struct stat st{};
   return file.fd >= 0 && fstat(file.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+std::string FreeCaptureName(const std::string& base) {
+  const size_t dot = base.rfind('.');
+  const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+  std::string name = base;
+  struct stat st{};
+  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 100000; ++n) name = stem + "-" + std::to_string(n) + ext;
+  return name;
 }

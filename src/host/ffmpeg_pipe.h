@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
 
 extern int ffmpegStallLimitMs;  // how long a child may make no progress (10 s; tests lower it)
 

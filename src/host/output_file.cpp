@@ -11,20 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_paths.h"
 #include "host/message_text.h"
 
 namespace {
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Reason(const std::string& path, int error) {
   return Quoted(path) + ": " + std::strerror(error);
 }

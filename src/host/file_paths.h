@@ -1,0 +1,15 @@
+// Path names as the host's file code takes them apart and looks them up: a target's
+// directory and base name, a name joined to a directory, a program on the PATH. Knows no
+// files of its own and opens nothing.
+#pragma once
+
+#include <string>
+
+// The directory part of path ("." for a bare name, "/" for one at the root).
+std::string DirectoryOf(const std::string& path);
+// The last component of path.
+std::string BaseOf(const std::string& path);
+// name inside dir.
+std::string JoinedPath(const std::string& dir, const std::string& name);
+// Where an executable of that name is on the PATH; empty when nowhere.
+std::string FindOnPath(const std::string& name);
