@@ -1,4 +1,6 @@
 // tavo: the port's options first, then the show with the rest of the command line.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +91,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  signal(SIGXFSZ, SIG_IGN);  // past a file size limit a write fails (EFBIG) and says so, nothing is left
   consoleSink = ConsoleToStdout;
   return Flushed(Run(argc, argv));
 }

@@ -16,6 +16,7 @@
 #include "host/headless.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
+#include "host/output_journal.h"
 #include "platform/runtime.h"
 #include "show/show.h"
 #include "sound/sound.h"
@@ -35,8 +36,9 @@ std::string Problem(const std::string& dir, int error) {
   return "cannot export into " + Quoted(dir) + ": " + std::strerror(error);
 }
 
-// Creates dir and its missing parents; created gets each one made, outermost first.
-bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, std::string& error) {
+// Creates dir and its missing parents; created gets the journal's step removing each one
+// made, outermost first.
+bool MakeDirectories(const std::string& dir, std::vector<int>& created, std::string& error) {
   struct stat st {};
   if (stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
@@ -44,11 +46,13 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, 
     return false;
   }
   if (errno == ENOENT && Parent(dir) != dir && !MakeDirectories(Parent(dir), created, error)) return false;
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+  const JournalCriticalSection made;  // the directory and its removal on a signal come together
+  if (mkdir(dir.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return true;  // someone else's, made meanwhile
     error = Problem(dir, errno);
     return false;
   }
-  created.push_back(dir);
+  created.push_back(JournalRemoveDirectory(dir));
   return true;
 }
 
@@ -88,15 +92,16 @@ int WriteAssets(const PortOptions& options) {
   }
   const std::string& dir = options.exportDirectory;
   std::string error;
-  std::vector<std::string> created;
+  std::vector<int> created;
   OutputFileSet files;
   std::vector<std::string> names;
   if (!MakeDirectories(dir, created, error) || !AddFiles(dir, files, names, error)) {
     files.Discard();
-    for (auto d = created.rbegin(); d != created.rend(); ++d) rmdir(d->c_str());
+    for (auto d = created.rbegin(); d != created.rend(); ++d) JournalUndo(*d);
     std::fprintf(stderr, "tavo: %s; nothing exported\n", error.c_str());
     return 1;
   }
+  for (int step : created) JournalForget(step);
   for (const std::string& name : names) std::printf("wrote %s/%s\n", dir.c_str(), name.c_str());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "host/file_paths.h"
 #include "host/message_text.h"
+#include "host/output_journal.h"
 
 namespace {
 std::string Reason(const std::string& path, int error) {
@@ -54,6 +56,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   }
   // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
   std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+  const JournalCriticalSection made;  // the temporary and its removal on a signal come together
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     error = Reason(target, errno);
@@ -61,6 +64,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   }
   fchmod(fd, NewFileMode(target));
   fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0, synced_ = false;
+  removal_ = JournalRemove(temporary_);
   return true;
 }
 
@@ -112,9 +116,44 @@ bool OutputFile::Commit(std::string& error) {
     Discard();
     return false;
   }
+  Renamed();
+  SyncDirectory(DirectoryOf(target_));
+  return true;
+}
+
+void OutputFile::Renamed() {
+  JournalForget(removal_);
+  removal_ = -1;
   temporary_.clear();
   synced_ = false;
-  SyncDirectory(DirectoryOf(target_));
+}
+
+// The older file under the target is kept as a second link until the set is in; undo puts it
+// back (or, where there was none, takes the new one away). The undo steps are held before the
+// rename, so an interruption at any point leaves the old state.
+bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error) {
+  struct stat st {};
+  const bool existed = lstat(target_.c_str(), &st) == 0;
+  int failure = 0;
+  if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+  const std::string old = temporary_ + ".old";
+  if (failure == 0 && existed) {
+    const JournalCriticalSection made;
+    if (link(target_.c_str(), old.c_str()) != 0) failure = errno;
+    else saved.push_back(old), undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+  } else if (failure == 0) {
+    undo.push_back(JournalRemove(target_));
+  }
+  const int moved = failure != 0 ? -1 : existed ? rename(temporary_.c_str(), target_.c_str())
+                                              : renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  if (failure == 0 && moved != 0) failure = errno;
+  if (failure != 0) {
+    if (!existed && !undo.empty()) JournalForget(undo.back()), undo.pop_back();  // not ours to remove
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  Renamed();
   return true;
 }
 
@@ -122,6 +161,8 @@ void OutputFile::Discard() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  JournalForget(removal_);
+  removal_ = -1;
   temporary_.clear();
   synced_ = false;
 }
@@ -151,12 +192,17 @@ bool OutputFileSet::Commit(std::string& error) {
       Discard();
       return false;
     }
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (!files_[i]->Commit(error)) {
-      for (size_t k = 0; k < i; ++k) unlink(files_[k]->Target().c_str());
+  std::vector<int> undo;
+  std::vector<std::string> saved;
+  for (const auto& file : files_)
+    if (!file->CommitKeepingOld(undo, saved, error)) {
+      for (auto step = undo.rbegin(); step != undo.rend(); ++step) JournalUndo(*step);
       Discard();
       return false;
     }
+  for (const std::string& old : saved) unlink(old.c_str());
+  for (int step : undo) JournalForget(step);
+  for (const auto& file : files_) SyncDirectory(DirectoryOf(file->Target()));
   files_.clear();
   return true;
 }

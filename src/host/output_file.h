@@ -36,7 +36,14 @@ class OutputFile {
   const std::string& Target() const { return target_; }
 
  private:
+  friend class OutputFileSet;
+  void Renamed();  // the temporary is the target now
+  // Commit for a set: the older file kept aside, the steps that undo it added to undo, the
+  // names of the kept ones to saved.
+  bool CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error);
+
   int fd_ = -1;             // the temporary, open for writing; -1 when none
+  int removal_ = -1;        // the journal's step removing the temporary on a signal; -1 none
   std::string target_;      // the name the file gets once committed
   std::string temporary_;   // where it is written until then; empty when none
   int firstError_ = 0;      // errno of the first failed write; 0 = none
@@ -45,12 +52,13 @@ class OutputFile {
 
 // Files that appear together or not at all: all are written to their temporaries first, and
 // all are synced before any is renamed, so a full disk leaves none of them (and the old
-// files as they were). Only a failed rename, after that, can leave some renamed.
+// files as they were). A rename that fails late puts back the older files of those already
+// renamed; an interrupting signal does the same through the journal.
 class OutputFileSet {
  public:
   // A new member; null with the reason in error when its temporary cannot be made.
   OutputFile* Add(const std::string& target, std::string& error);
-  bool Commit(std::string& error);  // on failure nothing of the set is left
+  bool Commit(std::string& error);  // on failure nothing of the set is left, the old files kept
   void Discard();
 
  private:
