@@ -17,16 +17,6 @@
 #include "host/file_paths.h"
 
 namespace {
-// Takes the target's name only if it is free; where the kernel call is missing, a hard link
-// gives the same answer (it fails on an existing name), then the temporary name goes.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
-#endif
-}
 std::string RandomLetters(int count) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char bytes[32] = {};

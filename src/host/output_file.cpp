@@ -54,6 +54,10 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     error = Quoted(target) + ": not a file name";
     return false;
   }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    descriptor_ = named, target_ = target, held_.clear(), firstError_ = 0, synced_ = false;
+    return true;
+  }
   // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
   std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
   const JournalCriticalSection made;  // the temporary and its removal on a signal come together
@@ -69,6 +73,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
+  if (descriptor_ >= 0) return held_.append(static_cast<const char*>(data), size), true;
   if (fd_ < 0) return false;
   if (firstError_ != 0) return false;
   const char* at = static_cast<const char*>(data);
@@ -85,7 +90,7 @@ bool OutputFile::Write(const void* data, size_t size) {
 }
 
 bool OutputFile::Sync(std::string& error) {
-  if (synced_) return true;
+  if (synced_ || descriptor_ >= 0) return true;
   if (fd_ < 0) {
     error = Quoted(target_) + ": not open";
     return false;
@@ -104,6 +109,7 @@ bool OutputFile::Sync(std::string& error) {
 }
 
 bool OutputFile::Commit(std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
   if (!Sync(error)) return false;
   struct stat st {};
   int failure = 0;
@@ -121,6 +127,22 @@ bool OutputFile::Commit(std::string& error) {
   return true;
 }
 
+bool OutputFile::CommitToDescriptor(std::string& error) {
+  const char* at = held_.data();
+  size_t left = held_.size();
+  int failure = 0;
+  while (left > 0 && failure == 0) {
+    const ssize_t n = write(descriptor_, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failure = n < 0 ? errno : EIO;
+    else at += n, left -= static_cast<size_t>(n);
+  }
+  held_.clear();
+  descriptor_ = -1;
+  if (failure != 0) error = Reason(target_, failure);
+  return failure == 0;
+}
+
 void OutputFile::Renamed() {
   JournalForget(removal_);
   removal_ = -1;
@@ -132,6 +154,7 @@ void OutputFile::Renamed() {
 // back (or, where there was none, takes the new one away). The undo steps are held before the
 // rename, so an interruption at any point leaves the old state.
 bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
   struct stat st {};
   const bool existed = lstat(target_.c_str(), &st) == 0;
   int failure = 0;
@@ -145,7 +168,7 @@ bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::strin
     undo.push_back(JournalRemove(target_));
   }
   const int moved = failure != 0 ? -1 : existed ? rename(temporary_.c_str(), target_.c_str())
-                                              : renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+                                              : RenameNoReplace(temporary_, target_);
   if (failure == 0 && moved != 0) failure = errno;
   if (failure != 0) {
     if (!existed && !undo.empty()) JournalForget(undo.back()), undo.pop_back();  // not ours to remove
@@ -158,6 +181,8 @@ bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::strin
 }
 
 void OutputFile::Discard() {
+  descriptor_ = -1;
+  held_.clear();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -212,6 +237,12 @@ void OutputFileSet::Discard() { files_.clear(); }
 bool CheckOutputPath(const std::string& target, std::string& error) {
   if (target.empty() || target.back() == '/') {
     error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    const int flags = fcntl(named, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return true;
+    error = flags < 0 ? Reason(target, errno) : Quoted(target) + ": the descriptor is not open for writing";
     return false;
   }
   struct stat st {};

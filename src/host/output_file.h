@@ -1,6 +1,8 @@
 // Files the port writes, whole or not at all: each goes to a temporary created exclusively
 // beside its target (unpredictable name, never through a link), is synced and checked, then
-// renamed over the target. A failure removes the temporary and says why. Knows no formats.
+// renamed over the target. A failure removes the temporary and says why. A target that names
+// one of the process's descriptors ("-", /dev/stdout, /dev/fd/N) is that descriptor: the
+// bytes are kept in memory and written to it whole at the commit. Knows no formats.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +32,7 @@ class OutputFile {
   // failure if there was one, else the caller's reason.
   void Abandon(std::string_view reason, std::string& error);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || descriptor_ >= 0; }
   int Descriptor() const { return fd_; }                 // for a writer that takes a descriptor
   const std::string& TemporaryPath() const { return temporary_; }  // for one that takes a name
   const std::string& Target() const { return target_; }
@@ -42,7 +44,11 @@ class OutputFile {
   // names of the kept ones to saved.
   bool CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error);
 
+  bool CommitToDescriptor(std::string& error);
+
   int fd_ = -1;             // the temporary, open for writing; -1 when none
+  int descriptor_ = -1;     // the process's descriptor the target names; -1 for a file
+  std::string held_;        // for a descriptor: the bytes so far
   int removal_ = -1;        // the journal's step removing the temporary on a signal; -1 none
   std::string target_;      // the name the file gets once committed
   std::string temporary_;   // where it is written until then; empty when none
@@ -77,6 +83,7 @@ inline bool WriteWholeFile(const std::string& target, std::string_view text, std
 
 // Whether target can be made by OutputFile, looked at without opening it: its directory must
 // be a writable directory; an existing target must be a writable regular file (or a link,
-// which is replaced, not followed). A FIFO, device, socket or directory is refused. False
-// with the reason in error, e.g. "'x/y.png': No such file or directory".
+// which is replaced, not followed). A FIFO, device, socket or directory is refused; a
+// descriptor's name must name one open for writing. False with the reason in error, e.g.
+// "'x/y.png': No such file or directory".
 bool CheckOutputPath(const std::string& target, std::string& error);

@@ -115,13 +115,12 @@ void JournalForget(int step) { Drop(step, false); }
 void JournalUndo(int step) { Drop(step, true); }
 
 JournalCriticalSection::JournalCriticalSection() {
-  static_assert(sizeof kept_ >= sizeof(sigset_t));
   sigset_t all;
   sigemptyset(&all);
   for (int s : handled) sigaddset(&all, s);
-  pthread_sigmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(kept_));
+  pthread_sigmask(SIG_BLOCK, &all, &kept_);
 }
 
 JournalCriticalSection::~JournalCriticalSection() {
-  pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(kept_), nullptr);
+  pthread_sigmask(SIG_SETMASK, &kept_, nullptr);
 }

@@ -6,6 +6,8 @@
 // normal path cleans up. Knows no formats and no options.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 // Each returns the step's number for Forget or Undo, or -1 when the list is full (the normal
@@ -24,5 +26,5 @@ class JournalCriticalSection {
   JournalCriticalSection& operator=(const JournalCriticalSection&) = delete;
 
  private:
-  unsigned long kept_[16];  // the thread's signal mask before (a sigset_t's room)
+  sigset_t kept_;  // the thread's signal mask before
 };
