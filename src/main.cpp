@@ -9,6 +9,7 @@
 #include "host/capture.h"
 #include "host/capture_file.h"
 #include "host/command_line.h"
+#include "host/console_output.h"
 #include "host/export_assets.h"
 #include "host/file_paths.h"
 #include "host/headless.h"
@@ -45,32 +46,11 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
   return RunCapture(options, false);
 }
 
-int consoleWriteError = 0;  // errno of the show's first failed console write; 0 = none
-
-// The show's console text to stdout, as the default sink, remembering why a write failed.
-void ConsoleToStdout(std::string_view utf8) {
-  errno = 0;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
-  if ((std::fflush(stdout) != 0 || !written) && consoleWriteError == 0) consoleWriteError = errno ? errno : EIO;
-}
-
-// What went to stdout or stderr must have arrived: a write error fails the run (status 1).
-int Flushed(int status) {
-  FlushOutput();
-  errno = 0;
-  const bool outFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
-  const int outError = consoleWriteError ? consoleWriteError : errno;
-  const bool errFailed = std::fflush(stderr) != 0 || std::ferror(stderr);
-  if (outFailed)
-    std::fprintf(stderr, "tavo: cannot write the standard output%s%s\n", outError ? ": " : "",
-                 outError ? std::strerror(outError) : "");
-  return (outFailed || errFailed) && status == 0 ? 1 : status;
-}
-
 int Run(int argc, char** argv) {
   PortOptions options;
   int status = 0;
   if (AnsweredWithoutShow(argc, argv, options, status)) return status;
+  RouteShowText(options);
   HandOptionsToShow(options);
   if (!options.exportDirectory.empty()) return ExportAssets(options);
   if (!options.capturePath.empty()) {
@@ -92,6 +72,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);  // past a file size limit a write fails (EFBIG) and says so, nothing is left
-  consoleSink = ConsoleToStdout;
-  return Flushed(Run(argc, argv));
+  RouteShowText(PortOptions{});
+  return FlushedStatus(Run(argc, argv));
 }
