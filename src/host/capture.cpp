@@ -6,6 +6,7 @@
 #include "host/capture.h"
 
 #include <sched.h>
+#include <unistd.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -161,7 +162,7 @@ int CaptureConductor::Conclude(bool replaceExisting) {
 // How it ended, in one line, and the status.
 int CaptureConductor::Report(bool interrupted, uint64_t frames, const std::string& failure) const {
   if (const int signal = CaptureEndingSignal()) {
-    std::fprintf(stderr, "tavo: capture ended by %s; no capture written\n", strsignal(signal));
+    std::fprintf(stderr, "tavo: capture ended by %s; no capture written\n", SignalText(signal).c_str());
     return 128 + signal;
   }
   if (CaptureAbandoned() && CaptureInterrupts() >= 2) {
@@ -196,6 +197,7 @@ class ParentOnly : public VideoSink {
   bool WantsFrameSlots() const override { return inner_.WantsFrameSlots(); }
   void FrameSlot(Session& s, uint64_t n) override { if (!conductor_.InChild()) inner_.FrameSlot(s, n); }
   void Finished(Session& s) override { if (!conductor_.InChild()) inner_.Finished(s); }
+  bool Failed() const override { return inner_.Failed(); }
 
  private:
   VideoSink& inner_;
@@ -213,6 +215,17 @@ int RunCapture(PortOptions& options, bool replaceExisting) {
   if (ffmpegPath.empty()) {
     std::fprintf(stderr, "tavo: capturing needs the ffmpeg program, which is not on the PATH; "
                          "install it (Debian or Ubuntu: sudo apt-get install ffmpeg)\n");
+    return 1;
+  }
+  // ffmpeg opens every file it is handed as /proc/self/fd/N: without that nothing could be
+  // written, which is better known before the show runs.
+  CaptureFile probe;
+  std::string why;
+  const bool procSeen = OpenMemoryTemp("tavo-probe", probe, why) && access(DescriptorPath(probe).c_str(), F_OK) == 0;
+  DiscardTemp(probe);
+  if (!procSeen) {
+    std::fprintf(stderr, "tavo: capturing needs /proc (ffmpeg is handed its files as /proc/self/fd/N), "
+                         "which %s\n", why.empty() ? "is not mounted here" : ("cannot be used: " + why).c_str());
     return 1;
   }
   InstallCaptureSignals();

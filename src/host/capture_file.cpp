@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "host/file_paths.h"
+#include "host/message_text.h"
 
 namespace {
 std::string RandomLetters(int count) {
@@ -49,7 +50,7 @@ bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error)
     }
     if (errno != EEXIST) break;
   }
-  error = "cannot create a temporary file in '" + file.dir + "': " + std::strerror(errno);
+  error = "cannot create a temporary file in " + Quoted(file.dir) + ": " + std::strerror(errno);
   return false;
 }
 
@@ -96,6 +97,14 @@ std::string DescriptorPath(const CaptureFile& file) { return "/proc/self/fd/" + 
 
 bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting, int& errnoOut) {
   errnoOut = 0;
+  // Only a file (or a link, replaced itself) gives way: a FIFO, device or directory that
+  // appeared meanwhile stays. A file replaced leaves its permissions to the new one.
+  struct stat there{};
+  if (lstat(target.c_str(), &there) == 0) {
+    if (S_ISDIR(there.st_mode)) return errnoOut = EISDIR, false;
+    if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) return errnoOut = EEXIST, false;
+    if (S_ISREG(there.st_mode) && !keepExisting) fchmod(file.fd, there.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  }
   if (file.tempName.empty()) {
     // A nameless file is linked in: straight at the target when nothing may be replaced,
     // else at a fresh name that then replaces the target in one step.

@@ -20,8 +20,9 @@ bool OpenMemoryTemp(const char* name, CaptureFile& file, std::string& error);
 bool OpenTargetTemp(const std::string& target, CaptureFile& file, std::string& error);
 // The path by which a child that inherited the descriptor opens the same file.
 std::string DescriptorPath(const CaptureFile& file);
-// Puts the file at target: replacing what is there, or, with keepExisting, failing with
-// EEXIST in errnoOut when something is. The file is closed either way on success.
+// Puts the file at target: replacing a file or link there (whose permissions it takes), or,
+// with keepExisting, failing with EEXIST in errnoOut when something is; a FIFO, device or
+// directory there is never replaced (EEXIST, EISDIR). The file is closed on success.
 bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting, int& errnoOut);
 // Closes and removes the temporary (its name too, if it still names our file).
 void DiscardTemp(CaptureFile& file);

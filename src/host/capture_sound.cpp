@@ -42,6 +42,7 @@ void CaptureSound::Feed() {
     const ssize_t n = write(encoder_.input, samples_.data() + sent_, samples_.size() - sent_);
     if (n <= 0) break;  // full (or gone: the end will tell)
     sent_ += static_cast<size_t>(n);
+    encoder_.lastProgress = std::chrono::steady_clock::now();
   }
 }
 

@@ -19,6 +19,7 @@
 #include "host/capture_signals.h"
 #include "host/capture_stretch.h"
 #include "host/ffmpeg_pipe.h"
+#include "host/message_text.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool StretchWorkers::ForkNext(Session& session, const std::string& target, const
   if (!OpenNamelessTemp(target, stretch.file, error) || pipe2(reports, O_CLOEXEC) != 0) {
     stretch.failure = error.empty() ? std::string("cannot make a pipe: ") + std::strerror(errno) : error;
     ++forked_;
+    if (cause_.empty() && !CaptureAbandoned()) cause_ = stretch.failure;
     RaiseCaptureAbandon();
     session.RequestEnd();
     return false;
@@ -81,10 +83,12 @@ bool StretchWorkers::ForkNext(Session& session, const std::string& target, const
   if (pid < 0) {
     close(reports[0]);
     stretch.failure = std::string("cannot start an encoding process: ") + std::strerror(errno);
+    if (cause_.empty() && !CaptureAbandoned()) cause_ = stretch.failure;
     RaiseCaptureAbandon();
     session.RequestEnd();
     return false;
   }
+  setpgid(pid, pid);  // as the child does: its group exists before anyone signals it
   stretch.pid = pid;
   stretch.reports = reports[0];
   fcntl(stretch.reports, F_SETFL, O_NONBLOCK);
@@ -152,7 +156,11 @@ void StretchWorkers::Watch() {
   for (size_t i = 0; i < forked_; ++i) {
     ReadReports(stretches_[i]);
     Reap(stretches_[i], false);
-    if (!stretches_[i].failure.empty() && i <= lastUseful_ && !CaptureAbandoned()) RaiseCaptureAbandon();
+    // The failure that stops the others is the cause; theirs are the stop we asked for.
+    if (!stretches_[i].failure.empty() && i <= lastUseful_ && !CaptureAbandoned()) {
+      if (cause_.empty()) cause_ = stretches_[i].failure;
+      RaiseCaptureAbandon();
+    }
   }
 }
 
@@ -167,9 +175,10 @@ void StretchWorkers::PassOnInterrupt() {
     if (stretches_[i].pid > 0) kill(stretches_[i].pid, i == lastUseful_ ? SIGINT : SIGTERM);
 }
 
+// SIGKILL goes to the worker's whole group: its ffmpeg dies with it.
 void StretchWorkers::Signal(int signal) {
   for (size_t i = 0; i < forked_; ++i)
-    if (stretches_[i].pid > 0) kill(stretches_[i].pid, signal);
+    if (stretches_[i].pid > 0) kill(signal == SIGKILL ? -stretches_[i].pid : stretches_[i].pid, signal);
 }
 
 void StretchWorkers::ReadReports(Stretch& s) {
@@ -193,16 +202,23 @@ void StretchWorkers::ReadReports(Stretch& s) {
   }
 }
 
+// An ended worker is looked at before it is reaped: while it is a zombie its group's number
+// is still its own, so what of the group outlived it (its ffmpeg) is killed, never another's.
 bool StretchWorkers::Reap(Stretch& s, bool block) {
   if (s.pid <= 0) return true;
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(s.pid), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0)
+    if (errno != EINTR) return false;
+  if (ended.si_pid != s.pid) return false;
+  kill(-s.pid, SIGKILL);
   int status = 0;
-  const pid_t done = waitpid(s.pid, &status, block ? 0 : WNOHANG);
-  if (done != s.pid) return false;
+  while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
+  }
   s.pid = -1;
   ReadReports(s);
   if (s.reports >= 0) close(s.reports), s.reports = -1;
   if (!s.good && s.failure.empty())
-    s.failure = WIFSIGNALED(status) ? "its encoding process was ended by signal " + std::to_string(WTERMSIG(status))
+    s.failure = WIFSIGNALED(status) ? "its encoding process was ended by " + SignalText(WTERMSIG(status))
                                     : "its encoding process ended without finishing its part";
   return true;
 }
@@ -234,6 +250,7 @@ bool StretchWorkers::WaitAll(std::string& failure, const std::function<int()>& w
       failure = "made no progress for " + std::to_string(silence.count() / 1000) + " s";
     }
   }
+  if (failure.empty()) failure = cause_;
   for (size_t i = 0; i < forked_ && i <= lastUseful_ && failure.empty(); ++i) failure = stretches_[i].failure;
   return failure.empty();
 }

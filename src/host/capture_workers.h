@@ -88,6 +88,7 @@ class StretchWorkers {
   bool forwardedInterrupt_ = false;  // Ctrl-C was passed on to the children
   size_t lastUseful_ = ~size_t{0};   // after Ctrl-C: the one stretch still worth finishing
   bool forwardedAbandon_ = false;    // the children were told to give up
+  std::string cause_;                // the first failure that made the capture give up; empty: none
   // In a forked child:
   Stretch* own_ = nullptr;           // the stretch it encodes
   int reportFd_ = -1;                // its end of the report pipe

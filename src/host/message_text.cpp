@@ -1,6 +1,8 @@
 // How the port's messages show what the user typed: one line each, whatever the value holds.
 #include "host/message_text.h"
 
+#include <string.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -33,6 +35,12 @@ void Escape(uint8_t c, std::string& out) {
   }
 }
 }  // namespace
+
+std::string SignalText(int signal) {
+  const char* name = sigabbrev_np(signal);
+  if (!name) return "signal " + std::to_string(signal);
+  return std::string("SIG") + name + " (" + strsignal(signal) + ")";
+}
 
 std::string Quoted(std::string_view value, size_t limit) {
   std::string out = "'";

@@ -10,3 +10,5 @@
 // quote and a backslash escaped (\n, \t, \', \\, \xHH); cut after limit characters with
 // "..." after the closing quote.
 std::string Quoted(std::string_view value, size_t limit = 60);
+// A signal as a signal: "SIGSEGV (Segmentation fault)"; "signal N" for one without a name.
+std::string SignalText(int signal);
