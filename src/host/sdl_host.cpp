@@ -228,6 +228,7 @@ std::string WindowSink::SaveScreenshot() {
   if (!path.empty() && !WriteIndexedPng(path, pixels_.data(), rgb, error)) std::remove(path.c_str()), path.clear();
   if (path.empty()) {
     std::fprintf(stderr, "tavo: no screenshot: %s\n", error.empty() ? "no free name" : error.c_str());
+    screenshotFailed_ = true;
     return path;
   }
   std::error_code ignored;
