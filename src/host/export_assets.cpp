@@ -13,6 +13,7 @@
 #include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/export_assets.h"
+#include "host/file_paths.h"
 #include "host/headless.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
@@ -129,6 +130,10 @@ bool CheckExportDirectory(const std::string& dir, std::string& error) {
     }
     if (access(at.c_str(), W_OK | X_OK) != 0) {
       error = Problem(dir, errno);
+      return false;
+    }
+    if (OnKernelFileSystem(at)) {
+      error = "cannot export into " + Quoted(dir) + ": it lies on a kernel file system, which holds no files";
       return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +55,17 @@ int DescriptorNamedBy(const std::string& path) {
     return n;
   }
   return -1;
+}
+
+bool OnKernelFileSystem(const std::string& dir) {
+  struct statfs fs{};
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  // proc, sysfs, cgroup, cgroup2, debugfs, tracefs, securityfs, devpts, bpf
+  const unsigned long kernel[] = {0x9fa0, 0x62656572, 0x27e0eb, 0x63677270, 0x64626720,
+                                  0x74726163, 0x73636673, 0x1cd1, 0xcafe4a11};
+  for (const unsigned long type : kernel)
+    if (static_cast<unsigned long>(fs.f_type) == type) return true;
+  return false;
 }
 
 // Where the kernel call is missing, a hard link gives the same answer (it fails on an existing

@@ -16,5 +16,8 @@ std::string FindOnPath(const std::string& name);
 // The descriptor that path names in this process: 1 for "-" and "/dev/stdout", 2 for
 // "/dev/stderr", N for "/dev/fd/N" and "/proc/self/fd/N"; -1 for any other path.
 int DescriptorNamedBy(const std::string& path);
+// Whether dir lies on one of the kernel's own file systems (/proc, /sys, ...), where no file
+// can be made whatever the permissions say.
+bool OnKernelFileSystem(const std::string& dir);
 // Moves from to the name to only if that is free: 0, or -1 with errno (EEXIST when taken).
 int RenameNoReplace(const std::string& from, const std::string& to);

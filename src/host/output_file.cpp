@@ -272,5 +272,9 @@ bool CheckOutputPath(const std::string& target, std::string& error) {
     error = Reason(target, errno);
     return false;
   }
+  if (OnKernelFileSystem(dir)) {
+    error = Quoted(target) + ": lies on a kernel file system, which holds no files";
+    return false;
+  }
   return true;
 }

@@ -179,6 +179,8 @@ TEST(ExportAssets, DirectoryProblemsAreFoundUpFrontWithTheReason) {
       {"file", false, "'file': it exists and is not a directory"},
       {"file/sub", false, "'file/sub': Not a directory"},
       {"", false, "needs a directory"},
+      {"/proc/x", false, "'/proc/x': it lies on a kernel file system"},
+      {"/sys/new/deeper", false, "'/sys/new/deeper': it lies on a kernel file system"},
   };
   for (const auto& c : cases) {
     std::string error;
