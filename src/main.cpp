@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "host/capture.h"
@@ -68,10 +70,22 @@ int Run(int argc, char** argv) {
   }
   return status;
 }
+
+// Memory or threads running out (a process limit) end the run with one line, not an abort.
+int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tavo: out of memory\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tavo: %s\n", e.what());
+  }
+  return 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGXFSZ, SIG_IGN);  // past a file size limit a write fails (EFBIG) and says so, nothing is left
   RouteShowText(PortOptions{});
-  return FlushedStatus(Run(argc, argv));
+  return FlushedStatus(RunGuarded(argc, argv));
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "host/capture_signals.h"
 #include "host/capture_stretch.h"
@@ -109,8 +110,16 @@ void StretchWorkers::RunChild(Stretch& stretch, int reports) {
   own_ = &stretch;
   reportFd_ = reports;
   fcntl(reportFd_, F_SETFL, O_NONBLOCK);
-  encoder_ = std::make_unique<StretchEncoder>(settings_, aspect_);
   std::string error;
+#if __cpp_exceptions
+  try {  // memory running out in a worker is its failure, said by the conductor
+    encoder_ = std::make_unique<StretchEncoder>(settings_, aspect_);
+  } catch (const std::bad_alloc&) {
+    EndChild("out of memory");
+  }
+#else
+  encoder_ = std::make_unique<StretchEncoder>(settings_, aspect_);
+#endif
   if (!encoder_->Start(ffmpeg_, stretch.file, error)) EndChild(error);
 }
 
@@ -122,7 +131,18 @@ void StretchWorkers::ChildSlot(Session& session, uint64_t n, const std::function
   if (CaptureInterrupts() > 0) session.RequestEnd();
   if (session.Ending()) return;
   keepSamples();
-  if (n >= own_->end || !encoder_->Frame()) FinishChild();
+  bool framed = false;
+#if __cpp_exceptions
+  try {
+    framed = n < own_->end && encoder_->Frame();
+  } catch (const std::bad_alloc&) {
+    encoder_->Abandon();
+    EndChild("out of memory");
+  }
+#else
+  framed = n < own_->end && encoder_->Frame();
+#endif
+  if (!framed) FinishChild();
   if (Clock::now() - reported_ > std::chrono::milliseconds(100)) {
     reported_ = Clock::now();
     Report("P " + std::to_string(encoder_->Written()));

@@ -18,6 +18,7 @@
 #include "host/capture.h"
 #include "host/capture_support.h"
 #include "host/file_paths.h"
+#include "host/message_text.h"
 #include "host/scratch.h"
 #include "host/show_link.h"
 #include "host/tavo_process.h"
@@ -232,4 +233,34 @@ TEST(CaptureTruth, AHiddenProcIsFoundBeforeTheStart) {
   EXPECT_EQ(Lines(end.errors), 1) << end.errors;
   EXPECT_EQ(fs::file_size("stdout.txt"), 0u) << "the show started";
   EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"stdout.txt"});
+}
+
+// Processes or threads that cannot be had (a pids limit): one line, status 1, never an abort,
+// whichever of them runs out first. Run as nobody where tests run as root (the limit binds
+// no root process).
+TEST(CaptureTruth, AProcessLimitIsOneLineAndStatusOne) {
+  if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+  ScratchDirectory dir("tavo capture pids");
+  const bool root = geteuid() == 0;
+  if (root) fs::permissions(dir.path, fs::perms::all);
+  int refused = 0;
+  for (const rlim_t processes : {1, 2, 3, 4, 5, 6}) {
+    const host_test::TavoEnd end = host_test::RunTavo(
+        {"--seed", "1", "--stop-at", "100", "--capture-jobs", "2", "--capture-size", "64x48", "--capture", "n.mkv"},
+        [root, processes] {
+          if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
+          const rlimit limit{processes, processes};
+          setrlimit(RLIMIT_NPROC, &limit);
+        });
+    if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == 98) GTEST_SKIP() << "cannot become nobody here";
+    ASSERT_TRUE(WIFEXITED(end.status)) << processes << ": ended by " << SignalText(WTERMSIG(end.status)) << end.errors;
+    EXPECT_EQ(end.errors.find("terminate"), std::string::npos) << end.errors;
+    if (WEXITSTATUS(end.status) == 0) continue;  // other processes of that user counted less than feared
+    ++refused;
+    EXPECT_EQ(WEXITSTATUS(end.status), 1) << processes << ": " << end.errors;
+    EXPECT_NE(end.errors.find("Resource temporarily unavailable; no capture written"), std::string::npos) << end.errors;
+    EXPECT_EQ(Lines(end.errors), 1) << end.errors;
+    EXPECT_FALSE(fs::exists("n.mkv"));
+  }
+  EXPECT_GT(refused, 0);
 }

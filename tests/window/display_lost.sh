@@ -29,6 +29,19 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>display 2>/dev/null &
 server=$!
 for _ in $(seq 100); do [ -s display ] && break; sleep 0.05; done
 [ -s display ] || fail "Xvfb did not start"
+# No thread to be had (a process limit): one line and status 1, never an abort.
+if command -v prlimit >/dev/null; then
+  as_user=()
+  [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  if [ "$(id -u)" != 0 ] || [ ${#as_user[@]} -gt 0 ]; then
+    status=0
+    DISPLAY=:$(head -n1 display) timeout 60 "${as_user[@]}" prlimit --nproc=1 "$tavo" --seed 1 --stop-at 5 >out 2>err ||
+      status=$?
+    [ "$status" = 1 ] || fail "no thread: status $status"
+    grep -q "^tavo: cannot start a thread: " err || fail "no thread: $(cat err)"
+    grep -q "terminate called" err && fail "no thread: an abort"
+  fi
+fi
 DISPLAY=:$(head -n1 display) "$tavo" --seed 1 >out 2>err &
 show=$!
 for _ in $(seq 100); do grep -q launching out 2>/dev/null && break; sleep 0.05; done
