@@ -264,3 +264,29 @@ TEST(CaptureTruth, AProcessLimitIsOneLineAndStatusOne) {
   }
   EXPECT_GT(refused, 0);
 }
+
+// Resource limits met by one of several jobs: the one line names the limit that was met.
+TEST(CaptureTruth, ALimitMetByOneOfSeveralJobsIsNamed) {
+  if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+  const struct {
+    int resource;
+    rlim_t value;
+    const char* says;
+  } cases[] = {{RLIMIT_FSIZE, 50 << 10, "File too large"},       {RLIMIT_FSIZE, 200 << 10, "File too large"},
+               {RLIMIT_FSIZE, 1000 << 10, "File too large"},     {RLIMIT_NOFILE, 12, "Too many open files"},
+               {RLIMIT_NOFILE, 16, "Too many open files"}};
+  for (const auto& c : cases) {
+    ScratchDirectory dir("tavo capture limit");
+    const host_test::TavoEnd end = host_test::RunTavo(
+        {"--seed", "1", "--stop-at", "300", "--capture-jobs", "4", "--capture-size", "320x240", "--capture", "l.mkv"},
+        [&c] {
+          const rlimit limit{c.value, c.value};
+          setrlimit(c.resource, &limit);
+        });
+    ASSERT_TRUE(WIFEXITED(end.status)) << c.says << ": ended by " << SignalText(WTERMSIG(end.status));
+    EXPECT_EQ(WEXITSTATUS(end.status), 1) << end.errors;
+    EXPECT_NE(end.errors.find(c.says), std::string::npos) << c.value << ": " << end.errors;
+    EXPECT_EQ(Lines(end.errors), 1) << end.errors;
+    EXPECT_TRUE(fs::is_empty(dir.path)) << c.says;
+  }
+}
