@@ -228,6 +228,7 @@ int RunCapture(PortOptions& options, bool replaceExisting) {
                          "which %s\n", why.empty() ? "is not mounted here" : ("cannot be used: " + why).c_str());
     return 1;
   }
+  RemoveStaleTemps(options.capturePath);
   InstallCaptureSignals();
   CaptureConductor conductor(options, format, ffmpegPath);
   VirtualTime time(options.fps);

@@ -1,10 +1,14 @@
 // Capture temporaries: nameless files (O_TMPFILE, memfd) where the system has them, otherwise
 // names of random letters created with O_EXCL|O_NOFOLLOW. A nameless file needs no clean-up
-// when tavo dies, and nobody can plant anything where it is written.
+// when tavo dies, and nobody can plant anything where it is written. A named one is held
+// under an exclusive lock while its tavo lives, so the next capture to the same target can
+// tell one left by a killed run (unlocked) from one still in use, and remove it.
 #include "host/capture_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -45,6 +49,7 @@ bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error)
     const std::string name = TempNameFor(target);
     const int fd = open(JoinedPath(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);  // ours alone: a fresh file nobody else has open
       file.fd = fd, file.tempName = name;
       return true;
     }
@@ -57,6 +62,7 @@ bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error)
 bool OpenUnnamed(CaptureFile& file) {
 #ifdef O_TMPFILE
   file.fd = open(file.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (file.fd >= 0) flock(file.fd, LOCK_EX | LOCK_NB);  // its link at the commit is held too
   return file.fd >= 0;
 #else
   return false;
@@ -170,4 +176,29 @@ std::string FreeCaptureName(const std::string& base) {
   struct stat st{};
   for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 100000; ++n) name = stem + "-" + std::to_string(n) + ext;
   return name;
+}
+
+void RemoveStaleTemps(const std::string& target) {
+  const std::string dir = DirectoryOf(target);
+  std::string prefix(1, '.');
+  prefix.append(BaseOf(target), 0, 200);
+  prefix.push_back('.');
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 12 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) !=
+        std::string::npos)
+      continue;
+    const std::string path = JoinedPath(dir, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // Unlocked: its tavo is gone (a lock goes with the last descriptor of the file).
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(listing);
 }

@@ -28,5 +28,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
 void DiscardTemp(CaptureFile& file);
 // Bytes in the file so far; -1 when it cannot be told.
 long long TempSize(const CaptureFile& file);
+// Removes what a killed capture to target left beside it: named temporaries no live tavo holds.
+void RemoveStaleTemps(const std::string& target);
 // The first of base, base-2, base-3, ... (before its extension) that names nothing yet.
 std::string FreeCaptureName(const std::string& base);

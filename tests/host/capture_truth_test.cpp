@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,4 +290,22 @@ TEST(CaptureTruth, ALimitMetByOneOfSeveralJobsIsNamed) {
     EXPECT_EQ(Lines(end.errors), 1) << end.errors;
     EXPECT_TRUE(fs::is_empty(dir.path)) << c.says;
   }
+}
+
+// What a killed capture left beside its target (where the file system makes no nameless
+// files) goes at the next capture to it; a live one's, and anything else, stays.
+TEST(CaptureTruth, TheNextCaptureRemovesWhatAKilledOneLeft) {
+  ScratchDirectory dir("tavo capture leftovers");
+  std::ofstream(".t.mkv.AAAAAAAAAAAA") << "left by a killed run";
+  std::ofstream(".t.mkv.BBBBBBBBBBBB") << "in use";
+  std::ofstream(".t.mkv.partial") << "someone's";
+  std::ofstream(".t.mkv.CCCC") << "someone's";
+  std::ofstream(".u.mkv.DDDDDDDDDDDD") << "another target's";
+  const int live = open(".t.mkv.BBBBBBBBBBBB", O_RDONLY);
+  ASSERT_EQ(flock(live, LOCK_EX), 0);
+  const CaptureRun run = Capture({"--stop-at", "5", "--capture-size", "64x48", "--capture", "t.mkv"});
+  close(live);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{".t.mkv.BBBBBBBBBBBB", ".t.mkv.CCCC", ".t.mkv.partial",
+                                                         ".u.mkv.DDDDDDDDDDDD", "t.mkv"}));
 }
