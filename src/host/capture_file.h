@@ -3,12 +3,19 @@
 // by descriptor, and only moved onto the target once the whole file is known to be good.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct CaptureFile {
   int fd = -1;           // open read-write; -1 when none
   std::string dir;       // the target's directory ("." for a bare name)
   std::string tempName;  // its name in dir while it has one; empty when nameless
+};
+
+// A stretch's file and the frames of it a capture uses.
+struct CapturePart {
+  const CaptureFile* file;
+  uint64_t frames;
 };
 
 // A nameless file in the directory of target (a named exclusive one, unlinked at once, where

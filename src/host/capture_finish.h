@@ -10,7 +10,6 @@
 
 #include "host/capture_encoding.h"
 #include "host/capture_file.h"
-#include "host/capture_workers.h"
 
 class CaptureFinisher {
  public:

@@ -33,12 +33,6 @@ struct Stretch {
   std::chrono::steady_clock::time_point heard{};  // its last report
 };
 
-// A stretch's file and the frames of it the capture uses.
-struct CapturePart {
-  const CaptureFile* file;
-  uint64_t frames;
-};
-
 class StretchWorkers {
  public:
   StretchWorkers(const CaptureSettings& settings, PictureAspect aspect, std::string ffmpeg);
