@@ -122,4 +122,26 @@ TEST(ScreenshotTargets, TheNameOfADescriptorIsThatDescriptor) {
   }
   EXPECT_TRUE(fs::is_empty(".") || fs::directory_iterator(".")->path().filename() == "out");
 }
+// A signal while screenshots are written leaves none of their temporaries.
+TEST(ScreenshotTargets, AnEndingSignalLeavesNoTemporary) {
+  if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+  const host_test::ScratchDirectory scratch("screenshot signal");
+  std::vector<std::string> args = {"--headless", "--seed", "1", "--stop-at", "400"};
+  for (int tick = 2; tick <= 400; tick += 2) args.insert(args.end(), {"--screenshot", std::to_string(tick) + ":s.png"});
+  for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    host_test::TavoProcess tavo = host_test::StartTavo(args);
+    bool writing = false;
+    siginfo_t info{};
+    while (!writing && waitid(P_PID, static_cast<id_t>(tavo.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0)
+      for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename().string()[0] == '.') writing = true;
+    if (writing) kill(tavo.pid, SIGSTOP), kill(tavo.pid, signal), kill(tavo.pid, SIGCONT);
+    const host_test::TavoEnd end = host_test::WaitForTavo(tavo);
+    EXPECT_TRUE(writing) << "never caught writing";
+    EXPECT_TRUE(WIFSIGNALED(end.status) && WTERMSIG(end.status) == signal) << end.errors;
+    for (const auto& e : fs::directory_iterator("."))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
+}
 }  // namespace
