@@ -15,6 +15,7 @@
 #include "host/export_assets.h"
 #include "host/file_paths.h"
 #include "host/headless.h"
+#include "host/message_text.h"
 #include "host/options.h"
 #if TAVO_WINDOW
 #include "host/sdl_host.h"
@@ -34,8 +35,8 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
   options.capturePath = FreeCaptureName("tavo.mp4");
   std::string error;
   if (!CheckWritable(options.capturePath, error, "capture")) {
-    std::fprintf(stderr, "tavo: %s; cannot render to '%s' instead: %s\n", reason.c_str(),
-                 options.capturePath.c_str(), error.c_str());
+    std::fprintf(stderr, "tavo: %s; cannot render to %s instead: %s\n", reason.c_str(),
+                 Quoted(options.capturePath).c_str(), error.c_str());
     return 1;
   }
   if (FindOnPath("ffmpeg").empty()) {
@@ -43,8 +44,8 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
                          "on the PATH (Debian or Ubuntu: sudo apt-get install ffmpeg)\n", reason.c_str());
     return 1;
   }
-  std::fprintf(stderr, "tavo: %s, so no window; rendering the show to '%s' instead\n", reason.c_str(),
-               options.capturePath.c_str());
+  std::fprintf(stderr, "tavo: %s, so no window; rendering the show to %s instead\n", reason.c_str(),
+               Quoted(options.capturePath).c_str());
   return RunCapture(options, false);
 }
 

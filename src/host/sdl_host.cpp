@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "host/frame_scaler.h"
+#include "host/message_text.h"
 #include "host/png_file.h"
 #include "host/real_time.h"
 #include "host/screenshots.h"
@@ -232,7 +233,7 @@ std::string WindowSink::SaveScreenshot() {
     return path;
   }
   std::error_code ignored;
-  std::fprintf(stderr, "tavo: screenshot saved to '%s'\n", std::filesystem::absolute(path, ignored).c_str());
+  std::fprintf(stderr, "tavo: screenshot saved to %s\n", Quoted(std::filesystem::absolute(path, ignored).string(), 4096).c_str());
   return path;
 }
 
