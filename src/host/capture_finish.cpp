@@ -27,11 +27,12 @@ bool WriteAll(int fd, const void* data, size_t bytes) {
   return true;
 }
 
-// How long a join or read-back of that many bytes may take: the stall limit, and the bytes
-// at a pace any disk keeps (they copy, never encode). Its chatter or growth earns no more.
+// How long a join or read-back of that many bytes may take: twice the stall limit (a start on
+// a busy machine), and the bytes at a pace any disk keeps (they copy, never encode). Its
+// chatter or growth earns no more.
 std::chrono::steady_clock::time_point DeadlineFor(long long bytes) {
   constexpr long long slowestBytesPerSecond = 20LL << 20;
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ffmpegStallLimitMs) +
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(2 * ffmpegStallLimitMs) +
          std::chrono::milliseconds(bytes * 1000 / slowestBytesPerSecond);
 }
 
