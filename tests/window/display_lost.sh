@@ -23,6 +23,11 @@ if command -v ffmpeg >/dev/null; then
   head -n1 err | grep -q "^tavo: cannot open the X display ':$free'.*rendering" ||
     fail "no display: the first line does not name the cause"
   [ "$(grep -vc '^tavo: ' err)" = 0 ] || fail "no display: stray lines"
+  # The video made instead is no excuse: a screenshot never taken still fails the run.
+  status=0
+  DISPLAY=:$free timeout 60 "$tavo" --seed 1 --stop-at 5 --screenshot 20000:never.png >out 2>err || status=$?
+  [ "$status" = 1 ] || fail "no display, a screenshot never taken: status $status"
+  grep -q "screenshot at tick 20000 not taken" err || fail "no display, a screenshot never taken: $(cat err)"
 fi
 
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>display 2>/dev/null &
