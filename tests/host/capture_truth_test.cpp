@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/capture.h"
+#include "host/capture_file.h"
 #include "host/capture_support.h"
 #include "host/file_paths.h"
 #include "host/message_text.h"
@@ -308,4 +309,28 @@ TEST(CaptureTruth, TheNextCaptureRemovesWhatAKilledOneLeft) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(Entries(dir.path), (std::vector<std::string>{".t.mkv.BBBBBBBBBBBB", ".t.mkv.CCCC", ".t.mkv.partial",
                                                          ".u.mkv.DDDDDDDDDDDD", "t.mkv"}));
+}
+
+// A full disk met by one of several jobs, again and again: the cause is named every time.
+TEST(CaptureTruth, AFullDiskWithSeveralJobsIsNamedEveryTime) {
+  AdoptOrphans();
+  for (int run = 0; run < 4; ++run) {
+    host_test::SmallDisk disk("size=300k");
+    if (!disk.mounted) GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const CaptureRun capture = Capture({"--stop-at", "400", "--capture-jobs", "4", "--capture-size", "320x240",
+                                        "--capture", (disk.path / "d.mkv").string()});
+    EXPECT_EQ(capture.status, 1) << capture.errors;
+    EXPECT_NE(capture.errors.find("No space left on device"), std::string::npos) << "run " << run << ": " << capture.errors;
+    EXPECT_TRUE(fs::is_empty(disk.path));
+    EXPECT_EQ(LeftoverProcesses(), 0);
+  }
+}
+
+// Paths in the temporaries' messages are quoted like every other.
+TEST(CaptureTruth, ATemporaryThatCannotBeMadeIsSaidWithItsDirectoryQuoted) {
+  CaptureFile file;
+  std::string error;
+  EXPECT_FALSE(OpenTargetTemp("no\nsuch/x.mkv", file, error));
+  EXPECT_NE(error.find("cannot create a temporary file in 'no\\nsuch': No such file or directory"), std::string::npos)
+      << error;
 }
