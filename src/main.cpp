@@ -1,14 +1,21 @@
 // tavo: the port's options first, then the show with the rest of the command line.
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 #include <vector>
 
 #include "host/capture.h"
+#include "host/capture_file.h"
 #include "host/command_line.h"
-#include "host/console_line.h"
+#include "host/console_output.h"
 #include "host/export_assets.h"
+#include "host/file_paths.h"
 #include "host/headless.h"
+#include "host/message_text.h"
 #include "host/options.h"
 #if TAVO_WINDOW
 #include "host/sdl_host.h"
@@ -28,8 +35,8 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
   options.capturePath = FreeCaptureName("tavo.mp4");
   std::string error;
   if (!CheckWritable(options.capturePath, error, "capture")) {
-    std::fprintf(stderr, "tavo: %s; cannot render to '%s' instead: %s\n", reason.c_str(),
-                 options.capturePath.c_str(), error.c_str());
+    std::fprintf(stderr, "tavo: %s; cannot render to %s instead: %s\n", reason.c_str(),
+                 Quoted(options.capturePath).c_str(), error.c_str());
     return 1;
   }
   if (FindOnPath("ffmpeg").empty()) {
@@ -37,38 +44,16 @@ int RenderInstead(PortOptions& options, const std::string& reason) {
                          "on the PATH (Debian or Ubuntu: sudo apt-get install ffmpeg)\n", reason.c_str());
     return 1;
   }
-  std::fprintf(stderr, "tavo: %s, so no window; rendering the show to '%s' instead\n", reason.c_str(),
-               options.capturePath.c_str());
+  std::fprintf(stderr, "tavo: %s, so no window; rendering the show to %s instead\n", reason.c_str(),
+               Quoted(options.capturePath).c_str());
   return RunCapture(options, false);
-}
-
-int consoleWriteError = 0;  // errno of the show's first failed console write; 0 = none
-
-// The show's console text to stdout, as the default sink, remembering why a write failed.
-void ConsoleToStdout(std::string_view utf8) {
-  errno = 0;
-  NoteConsoleText(utf8);
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), stdout) == utf8.size();
-  if ((std::fflush(stdout) != 0 || !written) && consoleWriteError == 0) consoleWriteError = errno ? errno : EIO;
-}
-
-// What went to stdout or stderr must have arrived: a write error fails the run (status 1).
-int Flushed(int status) {
-  FlushOutput();
-  errno = 0;
-  const bool outFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
-  const int outError = consoleWriteError ? consoleWriteError : errno;
-  const bool errFailed = std::fflush(stderr) != 0 || std::ferror(stderr);
-  if (outFailed)
-    std::fprintf(stderr, "tavo: cannot write the standard output%s%s\n", outError ? ": " : "",
-                 outError ? std::strerror(outError) : "");
-  return (outFailed || errFailed) && status == 0 ? 1 : status;
 }
 
 int Run(int argc, char** argv) {
   PortOptions options;
   int status = 0;
   if (AnsweredWithoutShow(argc, argv, options, status)) return status;
+  RouteShowText(options);
   HandOptionsToShow(options);
   if (!options.exportDirectory.empty()) return ExportAssets(options);
   if (!options.capturePath.empty()) {
@@ -86,9 +71,22 @@ int Run(int argc, char** argv) {
   }
   return status;
 }
+
+// Memory or threads running out (a process limit) end the run with one line, not an abort.
+int RunGuarded(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tavo: out of memory\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tavo: %s\n", e.what());
+  }
+  return 1;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  consoleSink = ConsoleToStdout;
-  return Flushed(Run(argc, argv));
+  signal(SIGXFSZ, SIG_IGN);  // past a file size limit a write fails (EFBIG) and says so, nothing is left
+  RouteShowText(PortOptions{});
+  return FlushedStatus(RunGuarded(argc, argv));
 }

@@ -1,12 +1,6 @@
 // What ffmpeg is told for a capture: codecs and their settings for each format and quality,
 // the join of the stretches, the read-back. Knows nothing of the show.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
-#include "host/capture.h"
+#include "host/capture_encoding.h"
 
 bool CaptureFormatOf(const std::string& path, CaptureFormat& format) {
   const size_t dot = path.rfind('.');
@@ -151,29 +145,3 @@ std::vector<std::string> ReadBackArguments(const std::string& file, const std::s
   return a;
 }
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    // An empty entry is the current directory.
-    const std::string candidate = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + name;
-    struct stat st{};
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-std::string FreeCaptureName(const std::string& base) {
-  const size_t dot = base.rfind('.');
-  const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : base.substr(dot);
-  std::string name = base;
-  struct stat st{};
-  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 100000; ++n) name = stem + "-" + std::to_string(n) + ext;
-  return name;
-}

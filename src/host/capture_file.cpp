@@ -1,10 +1,14 @@
 // Capture temporaries: nameless files (O_TMPFILE, memfd) where the system has them, otherwise
 // names of random letters created with O_EXCL|O_NOFOLLOW. A nameless file needs no clean-up
-// when tavo dies, and nobody can plant anything where it is written.
+// when tavo dies, and nobody can plant anything where it is written. A named one is held
+// under an exclusive lock while its tavo lives, so the next capture to the same target can
+// tell one left by a killed run (unlocked) from one still in use, and remove it.
 #include "host/capture_file.h"
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -14,28 +18,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/file_paths.h"
+#include "host/message_text.h"
+
 namespace {
-// Takes the target's name only if it is free; where the kernel call is missing, a hard link
-// gives the same answer (it fails on an existing name), then the temporary name goes.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
-#endif
-}
-std::string DirectoryOf(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : target.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& target) {
-  const size_t slash = target.rfind('/');
-  return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 std::string RandomLetters(int count) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   unsigned char bytes[32] = {};
@@ -57,26 +43,26 @@ std::string TempNameFor(const std::string& target) {
   return name;
 }
 
-std::string Joined(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
-
 // An exclusively created name beside target.
 bool OpenNamed(const std::string& target, CaptureFile& file, std::string& error) {
   for (int attempt = 0; attempt < 16; ++attempt) {
     const std::string name = TempNameFor(target);
-    const int fd = open(Joined(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = open(JoinedPath(file.dir, name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);  // ours alone: a fresh file nobody else has open
       file.fd = fd, file.tempName = name;
       return true;
     }
     if (errno != EEXIST) break;
   }
-  error = "cannot create a temporary file in '" + file.dir + "': " + std::strerror(errno);
+  error = "cannot create a temporary file in " + Quoted(file.dir) + ": " + std::strerror(errno);
   return false;
 }
 
 bool OpenUnnamed(CaptureFile& file) {
 #ifdef O_TMPFILE
   file.fd = open(file.dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (file.fd >= 0) flock(file.fd, LOCK_EX | LOCK_NB);  // its link at the commit is held too
   return file.fd >= 0;
 #else
   return false;
@@ -94,7 +80,7 @@ bool OpenNamelessTemp(const std::string& target, CaptureFile& file, std::string&
   file.dir = DirectoryOf(target);
   if (OpenUnnamed(file)) return true;
   if (!OpenNamed(target, file, error)) return false;
-  unlink(Joined(file.dir, file.tempName).c_str());
+  unlink(JoinedPath(file.dir, file.tempName).c_str());
   file.tempName.clear();
   return true;
 }
@@ -117,6 +103,14 @@ std::string DescriptorPath(const CaptureFile& file) { return "/proc/self/fd/" + 
 
 bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting, int& errnoOut) {
   errnoOut = 0;
+  // Only a file (or a link, replaced itself) gives way: a FIFO, device or directory that
+  // appeared meanwhile stays. A file replaced leaves its permissions to the new one.
+  struct stat there{};
+  if (lstat(target.c_str(), &there) == 0) {
+    if (S_ISDIR(there.st_mode)) return errnoOut = EISDIR, false;
+    if (!S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) return errnoOut = EEXIST, false;
+    if (S_ISREG(there.st_mode) && !keepExisting) fchmod(file.fd, there.st_mode & 07777 & ~(S_ISUID | S_ISGID));
+  }
   if (file.tempName.empty()) {
     // A nameless file is linked in: straight at the target when nothing may be replaced,
     // else at a fresh name that then replaces the target in one step.
@@ -129,7 +123,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
     } else {
       std::string name;
       for (int attempt = 0; attempt < 16; ++attempt) {
-        name = Joined(file.dir, TempNameFor(target));
+        name = JoinedPath(file.dir, TempNameFor(target));
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
         if (errno != EEXIST) {
           errnoOut = errno;
@@ -145,7 +139,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
       }
     }
   } else {
-    const std::string temp = Joined(file.dir, file.tempName);
+    const std::string temp = JoinedPath(file.dir, file.tempName);
     if (!SameFile(file.fd, temp)) return errnoOut = ESTALE, false;  // someone moved our name
     const int moved = keepExisting ? RenameNoReplace(temp, target) : rename(temp.c_str(), target.c_str());
     if (moved != 0) {
@@ -161,7 +155,7 @@ bool CommitTemp(CaptureFile& file, const std::string& target, bool keepExisting,
 
 void DiscardTemp(CaptureFile& file) {
   if (file.fd >= 0 && !file.tempName.empty()) {
-    const std::string temp = Joined(file.dir, file.tempName);
+    const std::string temp = JoinedPath(file.dir, file.tempName);
     if (SameFile(file.fd, temp)) unlink(temp.c_str());
   }
   if (file.fd >= 0) close(file.fd);
@@ -172,4 +166,39 @@ void DiscardTemp(CaptureFile& file) {
 long long TempSize(const CaptureFile& file) {
   struct stat st{};
   return file.fd >= 0 && fstat(file.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+std::string FreeCaptureName(const std::string& base) {
+  const size_t dot = base.rfind('.');
+  const std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : base.substr(dot);
+  std::string name = base;
+  struct stat st{};
+  for (int n = 2; lstat(name.c_str(), &st) == 0 && n < 100000; ++n) name = stem + "-" + std::to_string(n) + ext;
+  return name;
+}
+
+void RemoveStaleTemps(const std::string& target) {
+  const std::string dir = DirectoryOf(target);
+  std::string prefix(1, '.');
+  prefix.append(BaseOf(target), 0, 200);
+  prefix.push_back('.');
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + 12 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) !=
+        std::string::npos)
+      continue;
+    const std::string path = JoinedPath(dir, name);
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // Unlocked: its tavo is gone (a lock goes with the last descriptor of the file).
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path))
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(listing);
 }

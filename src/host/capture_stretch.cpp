@@ -2,6 +2,10 @@
 // A full queue holds the show back; ffmpeg's watchdog bounds every wait.
 #include "host/capture_stretch.h"
 
+#include <unistd.h>
+
+#include <system_error>
+
 #include "host/capture_signals.h"
 #include "platform/machine.h"
 
@@ -22,9 +26,20 @@ bool StretchEncoder::Start(const std::string& ffmpegPath, const CaptureFile& out
   ffmpeg_.watchedFd = output.fd;
   ffmpeg_.abandon = [this] { return stop_.load() || CaptureAbandoned(); };
   ffmpeg_.hurry = [] { return CaptureInterrupts() > 0; };
+  ffmpeg_.group = getpgrp() == getpid() ? getpid() : 0;  // a worker's: killed with it
   const auto args = StretchArguments(settings_, DescriptorPath(output));
   if (!StartFfmpeg(ffmpeg_, ffmpegPath, args, {output.fd}, true, -1, error)) return false;
+#if __cpp_exceptions
+  try {
+    worker_ = std::thread(&StretchEncoder::Work, this);
+  } catch (const std::system_error& e) {  // a process limit: said, not an abort
+    KillFfmpeg(ffmpeg_);
+    error = std::string("cannot start a thread: ") + e.code().message();
+    return false;
+  }
+#else
   worker_ = std::thread(&StretchEncoder::Work, this);
+#endif
   return true;
 }
 

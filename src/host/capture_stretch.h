@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/capture.h"
+#include "host/capture_encoding.h"
 #include "host/capture_file.h"
 #include "host/ffmpeg_pipe.h"
 

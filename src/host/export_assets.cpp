@@ -13,9 +13,11 @@
 #include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/export_assets.h"
+#include "host/file_paths.h"
 #include "host/headless.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
+#include "host/output_journal.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "show/show.h"
@@ -36,8 +38,9 @@ std::string Problem(const std::string& dir, int error) {
   return "cannot export into " + Quoted(dir) + ": " + std::strerror(error);
 }
 
-// Creates dir and its missing parents; created gets each one made, outermost first.
-bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, std::string& error) {
+// Creates dir and its missing parents; created gets the journal's step removing each one
+// made, outermost first.
+bool MakeDirectories(const std::string& dir, std::vector<int>& created, std::string& error) {
   struct stat st {};
   if (stat(dir.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return true;
@@ -45,11 +48,13 @@ bool MakeDirectories(const std::string& dir, std::vector<std::string>& created, 
     return false;
   }
   if (errno == ENOENT && Parent(dir) != dir && !MakeDirectories(Parent(dir), created, error)) return false;
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+  const JournalCriticalSection made;  // the directory and its removal on a signal come together
+  if (mkdir(dir.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return true;  // someone else's, made meanwhile
     error = Problem(dir, errno);
     return false;
   }
-  created.push_back(dir);
+  created.push_back(JournalRemoveDirectory(dir));
   return true;
 }
 
@@ -94,15 +99,16 @@ int WriteAssets(const PortOptions& options) {
   }
   const std::string& dir = options.exportDirectory;
   std::string error;
-  std::vector<std::string> created;
+  std::vector<int> created;
   OutputFileSet files;
   std::vector<std::string> names;
   if (!MakeDirectories(dir, created, error) || !AddFiles(dir, files, names, error)) {
     files.Discard();
-    for (auto d = created.rbegin(); d != created.rend(); ++d) rmdir(d->c_str());
+    for (auto d = created.rbegin(); d != created.rend(); ++d) JournalUndo(*d);
     std::fprintf(stderr, "tavo: %s; nothing exported\n", error.c_str());
     return 1;
   }
+  for (int step : created) JournalForget(step);
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
   std::fprintf(stderr, "tavo: exported %zu files into %s: %s\n", names.size(), Quoted(dir, 4096).c_str(), list.c_str());
@@ -132,6 +138,10 @@ bool CheckExportDirectory(const std::string& dir, std::string& error) {
     }
     if (access(at.c_str(), W_OK | X_OK) != 0) {
       error = Problem(dir, errno);
+      return false;
+    }
+    if (OnKernelFileSystem(at)) {
+      error = "cannot export into " + Quoted(dir) + ": it lies on a kernel file system, which holds no files";
       return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "host/ffmpeg_pipe.h"
+#include "host/message_text.h"
 
 extern char** environ;
 
@@ -37,8 +38,7 @@ void ReadErrors(FfmpegChild& c) {
     if (n <= 0) return;
     c.errorTail.append(buffer, static_cast<size_t>(n));
     if (c.errorTail.size() > 16384) c.errorTail.erase(0, c.errorTail.size() - 8192);
-    c.complained = true;
-    c.lastProgress = Clock::now();
+    c.complained = true;  // said, not done: no progress
   }
 }
 
@@ -48,11 +48,13 @@ void DrainWake(int fd) {
   }
 }
 
-// The watched file grew: ffmpeg is working even when it reads nothing (finishing a file).
+// The watched file grew after its input's end: ffmpeg is finishing the file (its finishBy
+// bounds how long). While it has input, what it takes is the only progress.
 void LookAtOutput(FfmpegChild& c) {
   struct stat st{};
   if (c.watchedFd < 0 || fstat(c.watchedFd, &st) != 0) return;
-  if (st.st_size != c.lastSize) c.lastSize = st.st_size, c.lastProgress = Clock::now();
+  if (st.st_size != c.lastSize && c.input < 0) c.lastProgress = Clock::now();
+  c.lastSize = st.st_size;
 }
 
 // One wait of at most 100 ms on its pipes; false (failure set) when we must give up.
@@ -74,6 +76,16 @@ bool Wait(FfmpegChild& c, bool forInput) {
     return false;
   }
   const int limit = c.hurry && c.hurry() ? std::min(ffmpegStallLimitMs, 1000) : ffmpegStallLimitMs;
+  const auto now = Clock::now();
+  if (c.deadline != Clock::time_point{}) {  // a bounded job: its time is all it gets
+    if (now <= c.deadline) return true;
+    c.failure = "did not finish in its time";
+    return false;
+  }
+  if (c.finishBy != Clock::time_point{} && now > c.finishBy) {
+    c.failure = "did not finish its file within " + std::to_string((finishLimitFactor * limit + 500) / 1000) + " s";
+    return false;
+  }
   if (Clock::now() - c.lastProgress > std::chrono::milliseconds(limit)) {
     c.failure = "made no progress for " + std::to_string((limit + 500) / 1000) + " s";
     return false;
@@ -81,8 +93,9 @@ bool Wait(FfmpegChild& c, bool forInput) {
   return true;
 }
 
-int Reaped(int status) {
+int Reaped(FfmpegChild& c, int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
+  c.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 }  // namespace
@@ -105,10 +118,12 @@ bool StartFfmpeg(FfmpegChild& c, const std::string& program, const std::vector<s
   for (int fd : inherited) posix_spawn_file_actions_adddup2(&actions, fd, fd);  // clears close-on-exec
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  // Its own process group: the terminal's Ctrl-C reaches tavo alone, which ends the file.
-  posix_spawnattr_setpgroup(&attributes, 0);
+  // Its own process group (or its worker's, to die with it): the terminal's Ctrl-C reaches
+  // tavo alone, which ends the file.
+  posix_spawnattr_setpgroup(&attributes, c.group);
   sigset_t defaults, none;
   sigfillset(&defaults);
+  sigdelset(&defaults, SIGXFSZ);  // ignored by tavo: past a size limit its write fails and it says so
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
@@ -125,14 +140,14 @@ bool StartFfmpeg(FfmpegChild& c, const std::string& program, const std::vector<s
     c.pid = -1;
     CloseFd(input[1]);
     close(errors[0]);
-    error = "cannot start " + program + ": " + std::strerror(status);
+    error = "cannot start " + Quoted(program) + ": " + std::strerror(status);
     return false;
   }
   c.input = input[1], c.errors = errors[0];
   if (c.input >= 0) fcntl(c.input, F_SETFL, O_NONBLOCK);
   fcntl(c.errors, F_SETFL, O_NONBLOCK);
-  c.errorTail.clear(), c.failure.clear(), c.complained = false;
-  c.lastProgress = Clock::now(), c.lastSize = -1;
+  c.errorTail.clear(), c.failure.clear(), c.complained = false, c.signal = 0;
+  c.lastProgress = Clock::now(), c.lastSize = -1, c.finishBy = {};
   return true;
 }
 
@@ -162,6 +177,7 @@ bool WriteToFfmpeg(FfmpegChild& c, const uint8_t* data, size_t bytes) {
 int FinishFfmpeg(FfmpegChild& c) {
   CloseFd(c.input);
   c.lastProgress = Clock::now();
+  c.finishBy = c.lastProgress + std::chrono::milliseconds(finishLimitFactor * ffmpegStallLimitMs);
   int status = 0;
   for (;;) {
     const pid_t done = c.pid >= 0 ? waitpid(c.pid, &status, WNOHANG) : -1;
@@ -181,7 +197,7 @@ int FinishFfmpeg(FfmpegChild& c) {
     }
   }
   CloseFd(c.errors);
-  return Reaped(status);
+  return Reaped(c, status);
 }
 
 void KillFfmpeg(FfmpegChild& c) {
@@ -216,7 +232,7 @@ std::string FfmpegLastLines(const FfmpegChild& c, int lines) {
 }
 
 std::string FfmpegFailure(const FfmpegChild& c, int status) {
-  const std::string exit = "exit status " + std::to_string(status);
+  const std::string exit = c.signal != 0 ? "ended by " + SignalText(c.signal) : "exit status " + std::to_string(status);
   std::string why = !c.failure.empty() ? c.failure + (status > 0 ? " (" + exit + ")" : "")
                     : status == 0    ? "reported an error"
                                      : "failed (" + exit + ")";

@@ -1,6 +1,9 @@
 // How the port's messages show what the user typed: one line each, whatever the value holds.
 #include "host/message_text.h"
 
+#include <signal.h>
+#include <string.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -33,6 +36,23 @@ void Escape(uint8_t c, std::string& out) {
   }
 }
 }  // namespace
+
+std::string SignalText(int signal) {
+#define TAVO_SIGNAL(name) {name, #name}
+  static const struct {
+    int number;
+    const char* name;
+  } names[] = {TAVO_SIGNAL(SIGHUP),  TAVO_SIGNAL(SIGINT),  TAVO_SIGNAL(SIGQUIT), TAVO_SIGNAL(SIGILL),
+               TAVO_SIGNAL(SIGTRAP), TAVO_SIGNAL(SIGABRT), TAVO_SIGNAL(SIGBUS),  TAVO_SIGNAL(SIGFPE),
+               TAVO_SIGNAL(SIGKILL), TAVO_SIGNAL(SIGUSR1), TAVO_SIGNAL(SIGSEGV), TAVO_SIGNAL(SIGUSR2),
+               TAVO_SIGNAL(SIGPIPE), TAVO_SIGNAL(SIGALRM), TAVO_SIGNAL(SIGTERM), TAVO_SIGNAL(SIGCHLD),
+               TAVO_SIGNAL(SIGCONT), TAVO_SIGNAL(SIGSTOP), TAVO_SIGNAL(SIGTSTP), TAVO_SIGNAL(SIGTTIN),
+               TAVO_SIGNAL(SIGTTOU), TAVO_SIGNAL(SIGXCPU), TAVO_SIGNAL(SIGXFSZ), TAVO_SIGNAL(SIGSYS)};
+#undef TAVO_SIGNAL
+  for (const auto& n : names)
+    if (n.number == signal) return std::string(n.name) + " (" + strsignal(signal) + ")";
+  return "signal " + std::to_string(signal);
+}
 
 std::string Quoted(std::string_view value, size_t limit) {
   std::string out = "'";

@@ -14,3 +14,5 @@ std::string Quoted(std::string_view value, size_t limit = 60);
 // A duration or a moment as m:ss: whole seconds, the fraction dropped (the show's 215.76 s
 // are 3:35), everywhere the port writes one.
 std::string MinutesSeconds(double seconds);
+// A signal as a signal: "SIGSEGV (Segmentation fault)"; "signal N" for one without a name.
+std::string SignalText(int signal);

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/capture.h"
+#include "host/capture_encoding.h"
 #include "host/export_assets.h"
 #include "host/message_text.h"
 #include "host/output_file.h"

@@ -3,6 +3,7 @@
 #include "host/output_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,20 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/file_paths.h"
 #include "host/message_text.h"
+#include "host/output_journal.h"
 
 namespace {
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string Reason(const std::string& path, int error) {
   return Quoted(path) + ": " + std::strerror(error);
 }
@@ -62,8 +54,13 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     error = Quoted(target) + ": not a file name";
     return false;
   }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    descriptor_ = named, target_ = target, held_.clear(), firstError_ = 0, synced_ = false;
+    return true;
+  }
   // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
   std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+  const JournalCriticalSection made;  // the temporary and its removal on a signal come together
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     error = Reason(target, errno);
@@ -71,10 +68,12 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
   }
   fchmod(fd, NewFileMode(target));
   fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0, synced_ = false;
+  removal_ = JournalRemove(temporary_);
   return true;
 }
 
 bool OutputFile::Write(const void* data, size_t size) {
+  if (descriptor_ >= 0) return held_.append(static_cast<const char*>(data), size), true;
   if (fd_ < 0) return false;
   if (firstError_ != 0) return false;
   const char* at = static_cast<const char*>(data);
@@ -91,7 +90,7 @@ bool OutputFile::Write(const void* data, size_t size) {
 }
 
 bool OutputFile::Sync(std::string& error) {
-  if (synced_) return true;
+  if (synced_ || descriptor_ >= 0) return true;
   if (fd_ < 0) {
     error = Quoted(target_) + ": not open";
     return false;
@@ -110,6 +109,7 @@ bool OutputFile::Sync(std::string& error) {
 }
 
 bool OutputFile::Commit(std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
   if (!Sync(error)) return false;
   struct stat st {};
   int failure = 0;
@@ -122,16 +122,72 @@ bool OutputFile::Commit(std::string& error) {
     Discard();
     return false;
   }
-  temporary_.clear();
-  synced_ = false;
+  Renamed();
   SyncDirectory(DirectoryOf(target_));
   return true;
 }
 
+bool OutputFile::CommitToDescriptor(std::string& error) {
+  const char* at = held_.data();
+  size_t left = held_.size();
+  int failure = 0;
+  while (left > 0 && failure == 0) {
+    const ssize_t n = write(descriptor_, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failure = n < 0 ? errno : EIO;
+    else at += n, left -= static_cast<size_t>(n);
+  }
+  held_.clear();
+  descriptor_ = -1;
+  if (failure != 0) error = Reason(target_, failure);
+  return failure == 0;
+}
+
+void OutputFile::Renamed() {
+  JournalForget(removal_);
+  removal_ = -1;
+  temporary_.clear();
+  synced_ = false;
+}
+
+// The older file under the target is kept as a second link until the set is in; undo puts it
+// back (or, where there was none, takes the new one away). The undo steps are held before the
+// rename, so an interruption at any point leaves the old state.
+bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
+  struct stat st {};
+  const bool existed = lstat(target_.c_str(), &st) == 0;
+  int failure = 0;
+  if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+  const std::string old = temporary_ + ".old";
+  if (failure == 0 && existed) {
+    const JournalCriticalSection made;
+    if (link(target_.c_str(), old.c_str()) != 0) failure = errno;
+    else saved.push_back(old), undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+  } else if (failure == 0) {
+    undo.push_back(JournalRemove(target_));
+  }
+  const int moved = failure != 0 ? -1 : existed ? rename(temporary_.c_str(), target_.c_str())
+                                              : RenameNoReplace(temporary_, target_);
+  if (failure == 0 && moved != 0) failure = errno;
+  if (failure != 0) {
+    if (!existed && !undo.empty()) JournalForget(undo.back()), undo.pop_back();  // not ours to remove
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  Renamed();
+  return true;
+}
+
 void OutputFile::Discard() {
+  descriptor_ = -1;
+  held_.clear();
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  JournalForget(removal_);
+  removal_ = -1;
   temporary_.clear();
   synced_ = false;
 }
@@ -161,12 +217,17 @@ bool OutputFileSet::Commit(std::string& error) {
       Discard();
       return false;
     }
-  for (size_t i = 0; i < files_.size(); ++i)
-    if (!files_[i]->Commit(error)) {
-      for (size_t k = 0; k < i; ++k) unlink(files_[k]->Target().c_str());
+  std::vector<int> undo;
+  std::vector<std::string> saved;
+  for (const auto& file : files_)
+    if (!file->CommitKeepingOld(undo, saved, error)) {
+      for (auto step = undo.rbegin(); step != undo.rend(); ++step) JournalUndo(*step);
       Discard();
       return false;
     }
+  for (const std::string& old : saved) unlink(old.c_str());
+  for (int step : undo) JournalForget(step);
+  for (const auto& file : files_) SyncDirectory(DirectoryOf(file->Target()));
   files_.clear();
   return true;
 }
@@ -176,6 +237,12 @@ void OutputFileSet::Discard() { files_.clear(); }
 bool CheckOutputPath(const std::string& target, std::string& error) {
   if (target.empty() || target.back() == '/') {
     error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    const int flags = fcntl(named, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return true;
+    error = flags < 0 ? Reason(target, errno) : Quoted(target) + ": the descriptor is not open for writing";
     return false;
   }
   struct stat st {};
@@ -203,6 +270,10 @@ bool CheckOutputPath(const std::string& target, std::string& error) {
   }
   if (access(dir.c_str(), W_OK | X_OK) != 0) {
     error = Reason(target, errno);
+    return false;
+  }
+  if (OnKernelFileSystem(dir)) {
+    error = Quoted(target) + ": lies on a kernel file system, which holds no files";
     return false;
   }
   return true;

@@ -1,6 +1,8 @@
 // Files the port writes, whole or not at all: each goes to a temporary created exclusively
 // beside its target (unpredictable name, never through a link), is synced and checked, then
-// renamed over the target. A failure removes the temporary and says why. Knows no formats.
+// renamed over the target. A failure removes the temporary and says why. A target that names
+// one of the process's descriptors ("-", /dev/stdout, /dev/fd/N) is that descriptor: the
+// bytes are kept in memory and written to it whole at the commit. Knows no formats.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +32,24 @@ class OutputFile {
   // failure if there was one, else the caller's reason.
   void Abandon(std::string_view reason, std::string& error);
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || descriptor_ >= 0; }
   int Descriptor() const { return fd_; }                 // for a writer that takes a descriptor
   const std::string& TemporaryPath() const { return temporary_; }  // for one that takes a name
   const std::string& Target() const { return target_; }
 
  private:
+  friend class OutputFileSet;
+  void Renamed();  // the temporary is the target now
+  // Commit for a set: the older file kept aside, the steps that undo it added to undo, the
+  // names of the kept ones to saved.
+  bool CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error);
+
+  bool CommitToDescriptor(std::string& error);
+
   int fd_ = -1;             // the temporary, open for writing; -1 when none
+  int descriptor_ = -1;     // the process's descriptor the target names; -1 for a file
+  std::string held_;        // for a descriptor: the bytes so far
+  int removal_ = -1;        // the journal's step removing the temporary on a signal; -1 none
   std::string target_;      // the name the file gets once committed
   std::string temporary_;   // where it is written until then; empty when none
   int firstError_ = 0;      // errno of the first failed write; 0 = none
@@ -45,12 +58,13 @@ class OutputFile {
 
 // Files that appear together or not at all: all are written to their temporaries first, and
 // all are synced before any is renamed, so a full disk leaves none of them (and the old
-// files as they were). Only a failed rename, after that, can leave some renamed.
+// files as they were). A rename that fails late puts back the older files of those already
+// renamed; an interrupting signal does the same through the journal.
 class OutputFileSet {
  public:
   // A new member; null with the reason in error when its temporary cannot be made.
   OutputFile* Add(const std::string& target, std::string& error);
-  bool Commit(std::string& error);  // on failure nothing of the set is left
+  bool Commit(std::string& error);  // on failure nothing of the set is left, the old files kept
   void Discard();
 
  private:
@@ -69,6 +83,7 @@ inline bool WriteWholeFile(const std::string& target, std::string_view text, std
 
 // Whether target can be made by OutputFile, looked at without opening it: its directory must
 // be a writable directory; an existing target must be a writable regular file (or a link,
-// which is replaced, not followed). A FIFO, device, socket or directory is refused. False
-// with the reason in error, e.g. "'x/y.png': No such file or directory".
+// which is replaced, not followed). A FIFO, device, socket or directory is refused; a
+// descriptor's name must name one open for writing. False with the reason in error, e.g.
+// "'x/y.png': No such file or directory".
 bool CheckOutputPath(const std::string& target, std::string& error);

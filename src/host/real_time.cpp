@@ -3,6 +3,9 @@
 // lands on the very machine state a headless run has there.
 #include "host/real_time.h"
 
+#include <cstdio>
+#include <system_error>
+
 #include "host/headless.h"
 
 namespace {
@@ -188,13 +191,21 @@ void RealTime::TickLoop() {
   }
 }
 
+// A thread that cannot be made (a process limit) ends the run with one line and status 1.
 void RealTime::Start(std::function<int()> program) {
-  ticks_ = std::thread([this] { TickLoop(); });
-  program_ = std::thread([this, program = std::move(program)] {
-    status_ = program();
+  try {
+    ticks_ = std::thread([this] { TickLoop(); });
+    program_ = std::thread([this, program = std::move(program)] {
+      status_ = program();
+      done_ = true;
+      wake_.notify_all();
+    });
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "tavo: cannot start a thread: %s\n", e.code().message().c_str());
+    status_ = 1;
     done_ = true;
     wake_.notify_all();
-  });
+  }
 }
 
 // A paused machine goes on, so the program can end.

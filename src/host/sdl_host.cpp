@@ -23,6 +23,7 @@
 
 #include "host/console_line.h"
 #include "host/frame_scaler.h"
+#include "host/message_text.h"
 #include "host/png_file.h"
 #include "host/real_time.h"
 #include "host/screenshots.h"
@@ -229,10 +230,11 @@ std::string WindowSink::SaveScreenshot() {
   if (!path.empty() && !WriteIndexedPng(path, pixels_.data(), rgb, error)) std::remove(path.c_str()), path.clear();
   if (path.empty()) {
     std::fprintf(stderr, "%stavo: no screenshot: %s\n", BreakConsoleLine(), error.empty() ? "no free name" : error.c_str());
+    screenshotFailed_ = true;
     return path;
   }
   std::error_code ignored;
-  std::fprintf(stderr, "%stavo: screenshot saved to '%s'\n", BreakConsoleLine(), std::filesystem::absolute(path, ignored).c_str());
+  std::fprintf(stderr, "%stavo: screenshot saved to %s\n", BreakConsoleLine(), Quoted(std::filesystem::absolute(path, ignored).string(), 4096).c_str());
   return path;
 }
 

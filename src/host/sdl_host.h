@@ -32,6 +32,7 @@ class WindowSink : public VideoSink {
   void Resize(int w, int h);
   unsigned long SystemId() const;
   std::string SaveScreenshot();  // F12: the path written, or empty after a message
+  bool Failed() const override { return screenshotFailed_; }  // an F12 shot was not written
 
  private:
   bool OpenSdl(const PortOptions& options, std::string& error, std::string& noDisplay);
@@ -63,6 +64,7 @@ class WindowSink : public VideoSink {
   bool ownFullscreen_ = false;       // fullscreen done by the window itself (no window manager)
   int keptX_ = 0, keptY_ = 0, keptW_ = 0, keptH_ = 0;  // the window before its own fullscreen
   std::vector<uint8_t> pixels_;      // the screen's indices, 640x400
+  bool screenshotFailed_ = false;    // an F12 screenshot could not be written (said on stderr)
 };
 
 // noDisplay is set (and nothing shown) where no display exists; the caller may render instead.

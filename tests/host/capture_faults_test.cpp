@@ -28,45 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::ScratchDirectory;
 using namespace capture_test;
-
-// Orphans (an ffmpeg whose tavo child died) come back to this process, so none can hide.
-void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
-
-// Processes of ours still running a second after the capture (dead ones are reaped).
-int LeftoverProcesses() {
-  for (int i = 0; i < 40; ++i) {
-    int status = 0;
-    const pid_t pid = waitpid(-1, &status, WNOHANG);
-    if (pid < 0 && errno == ECHILD) return 0;
-    if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return 1;
-}
-
-std::vector<std::string> Entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// PATH with a fake ffmpeg of the given script in front.
-struct FakeEncoder {
-  std::string kept;
-  FakeEncoder(const fs::path& dir, const std::string& script) : kept(std::getenv("PATH") ? std::getenv("PATH") : "") {
-    fs::create_directories(dir);
-    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n" << script << "\n";
-    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
-    setenv("PATH", (dir.string() + ":" + kept).c_str(), 1);
-  }
-  ~FakeEncoder() { setenv("PATH", kept.c_str(), 1); }
-};
-
-struct StallLimit {
-  int kept = ffmpegStallLimitMs;
-  explicit StallLimit(int ms) { ffmpegStallLimitMs = ms; }
-  ~StallLimit() { ffmpegStallLimitMs = kept; }
-};
 }  // namespace
 
 TEST(CaptureFaults, AFaultyEncoderIsReportedAndLeavesNothing) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <thread>
 #include <string>
@@ -15,6 +20,7 @@
 
 #include "host/capture.h"
 #include "host/capture_signals.h"
+#include "host/ffmpeg_pipe.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -88,4 +94,42 @@ inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds d
       kill(getpid(), signal), std::this_thread::sleep_for(std::chrono::milliseconds(10));
   });
 }
+// Orphans (an ffmpeg whose tavo child died) come back to this process, so none can hide.
+inline void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+// Processes of ours still running a second after the capture (dead ones are reaped).
+inline int LeftoverProcesses() {
+  for (int i = 0; i < 40; ++i) {
+    int status = 0;
+    const pid_t pid = waitpid(-1, &status, WNOHANG);
+    if (pid < 0 && errno == ECHILD) return 0;
+    if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return 1;
+}
+
+inline std::vector<std::string> Entries(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// PATH with a fake ffmpeg of the given script in front.
+struct FakeEncoder {
+  std::string kept;
+  FakeEncoder(const std::filesystem::path& dir, const std::string& script) : kept(std::getenv("PATH") ? std::getenv("PATH") : "") {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\n" << script << "\n";
+    std::filesystem::permissions(dir / "ffmpeg", std::filesystem::perms::owner_all);
+    setenv("PATH", (dir.string() + ":" + kept).c_str(), 1);
+  }
+  ~FakeEncoder() { setenv("PATH", kept.c_str(), 1); }
+};
+
+struct StallLimit {
+  int kept = ffmpegStallLimitMs;
+  explicit StallLimit(int ms) { ffmpegStallLimitMs = ms; }
+  ~StallLimit() { ffmpegStallLimitMs = kept; }
+};
 }  // namespace capture_test

@@ -1,15 +1,18 @@
 // --export-assets: the files written, all or none of them, and directory problems found
 // before anything starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "host/export_assets.h"
 #include "host/scratch.h"
+#include "host/tavo_process.h"
 #include "test_support.h"
 
 namespace {
@@ -119,6 +122,113 @@ TEST(ExportAssets, AFullDiskLeavesNoneOfTheFilesAndNoDirectoryItMade) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()), "an older export");
 }
 
+// Every entry of dir as what it is: a file's size and hash, a link's target, or its kind.
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> seen;
+  if (!fs::exists(dir)) return seen;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const auto status = fs::symlink_status(e.path());
+    std::string& what = seen[e.path().filename().string()];
+    if (fs::is_symlink(status)) what = "link to " + fs::read_symlink(e.path()).string();
+    else if (fs::is_regular_file(status)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      what = std::to_string(bytes.size()) + " bytes, hash " + std::to_string(std::hash<std::string>()(bytes));
+    } else what = fs::is_directory(status) ? "a directory" : "something else";
+  }
+  return seen;
+}
+
+int Export(const std::string& dir, std::string* said = nullptr) {
+  test_support::FreshMachine();
+  PortOptions options;
+  options.exportDirectory = dir;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const int status = ExportAssets(options);
+  testing::internal::GetCapturedStdout();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  if (said) *said = errors;
+  return status;
+}
+
+// A re-export that fails at its last file, or its first, leaves the earlier export as it
+// was: the files renamed before the failure are put back, a user's link at a name too.
+TEST(ExportAssets, AFailedReExportKeepsEveryEarlierFile) {
+  const struct {
+    const char* name;
+    const char* plant;
+  } cases[] = {{"figure.mtl", "directory"}, {"figure.mtl", "fifo"}, {"song.wav", "directory"}};
+  for (const auto& c : cases) {
+    const host_test::ScratchDirectory scratch("export again");
+    ASSERT_EQ(Export("ex"), 0);
+    fs::remove("ex/song.wav");
+    fs::create_symlink("../mine.wav", "ex/song.wav");
+    fs::remove(fs::path("ex") / c.name);
+    if (std::string(c.plant) == "fifo") ASSERT_EQ(mkfifo(("ex/" + std::string(c.name)).c_str(), 0600), 0);
+    else fs::create_directory(fs::path("ex") / c.name);
+    const auto before = Snapshot("ex");
+    std::string said;
+    EXPECT_EQ(Export("ex", &said), 1) << c.name << " " << c.plant;
+    EXPECT_NE(said.find("nothing exported"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(Snapshot("ex"), before) << c.name << " " << c.plant;
+  }
+}
+
+// A signal at any point of the writing: the run ends by it as it would have, and leaves no
+// temporary, no directory it made and the older files as they were (or, for a Ctrl-C that
+// came too late to matter, the whole new set).
+TEST(ExportAssets, AnInterruptedExportLeavesWhatWasThere) {
+  if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+  const host_test::ScratchDirectory scratch("export interrupted");
+  ASSERT_EQ(Export("ex"), 0);
+  const auto older = Snapshot("ex");
+  int caught = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const std::string dir : {"ex", "new/sub"}) {
+      const auto before = Snapshot(dir);
+      host_test::TavoProcess tavo = host_test::StartTavo({"--export-assets", dir});
+      // Stopped once its first temporary is there, then signalled: somewhere in the writing.
+      bool writing = false;
+      siginfo_t info{};
+      while (!writing && waitid(P_PID, static_cast<id_t>(tavo.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+             info.si_pid == 0) {
+        std::error_code none;
+        for (const auto& e : fs::directory_iterator(dir, none))
+          if (e.path().filename().string()[0] == '.') writing = true;
+      }
+      if (writing) kill(tavo.pid, SIGSTOP), kill(tavo.pid, signal), kill(tavo.pid, SIGCONT);
+      const host_test::TavoEnd end = host_test::WaitForTavo(tavo);
+      const auto after = Snapshot(dir);
+      if (WIFSIGNALED(end.status)) {
+        ++caught;
+        EXPECT_EQ(WTERMSIG(end.status), signal);
+        EXPECT_EQ(after, before) << strsignal(signal) << " into " << dir;
+        if (dir != "ex") {
+          EXPECT_FALSE(fs::exists("new")) << strsignal(signal);
+        }
+      } else {
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << end.errors;
+        EXPECT_EQ(after.size(), older.size()) << strsignal(signal) << " into " << dir;
+      }
+      fs::remove_all("new");
+    }
+  }
+  EXPECT_GT(caught, 0);
+}
+
+// Past the file size limit the write fails and says so; the run is not killed by SIGXFSZ.
+TEST(ExportAssets, AFileSizeLimitFailsTheExportWithAMessage) {
+  if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+  const host_test::ScratchDirectory scratch("export size limit");
+  const host_test::TavoEnd end = host_test::RunTavo({"--export-assets", "new/ex"}, host_test::FileSizeLimit(100 * 1024));
+  ASSERT_TRUE(WIFEXITED(end.status)) << "ended by signal " << WTERMSIG(end.status);
+  EXPECT_EQ(WEXITSTATUS(end.status), 1) << end.errors;
+  EXPECT_NE(end.errors.find("File too large; nothing exported"), std::string::npos) << end.errors;
+  EXPECT_TRUE(fs::is_empty(".")) << "leftovers";
+}
+
 TEST(ExportAssets, DirectoryProblemsAreFoundUpFrontWithTheReason) {
   const host_test::ScratchDirectory scratch("export check");
   std::ofstream("file") << "x";
@@ -134,6 +244,8 @@ TEST(ExportAssets, DirectoryProblemsAreFoundUpFrontWithTheReason) {
       {"file", false, "'file': it exists and is not a directory"},
       {"file/sub", false, "'file/sub': Not a directory"},
       {"", false, "needs a directory"},
+      {"/proc/x", false, "'/proc/x': it lies on a kernel file system"},
+      {"/sys/new/deeper", false, "'/sys/new/deeper': it lies on a kernel file system"},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -126,6 +126,29 @@ async function startUpText(query, initScript) {
   if (!text.includes("! Sound disabled !")) fail(`the query's 0 did not reach the show: ${JSON.stringify(text)}`);
 }
 
+// A query's mistakes are noted, each value quoted and cut as the native messages are.
+{
+  const long = "x".repeat(5000);
+  const cases = [
+    {query: `seed=${seed}&sede=2`, says: "'sede' ignored: not a setting"},
+    {query: `seed=${seed}&tick=99999`, says: "tick=99999 is never reached: the show ends at tick 10788."},
+    {query: `seed=${long}`, says: `seed='${"x".repeat(60)}'... ignored`},
+    {query: `seed=a%0Ab`, says: "seed='a\\nb' ignored"},
+    {query: `0&7`, says: "'7' ignored: the show takes one argument."},
+  ];
+  for (const c of cases) {
+    const page = await openPage(c.query);
+    const note = await page.textContent("#note");
+    if (!note.includes(c.says)) fail(`?${c.query.slice(0, 80)}: the note says ${JSON.stringify(note.slice(0, 300))}, not ${c.says}`);
+    if (note.length > 400) fail(`?${c.query.slice(0, 80)}: a note of ${note.length} characters`);
+    await page.context().close();
+  }
+  const page = await openPage(`seed=${seed}&tick=10788`);
+  const note = await page.textContent("#note");
+  if (note !== "") fail(`a good query is noted: ${note}`);
+  await page.context().close();
+}
+
 // Ticks: the page's screen at the pause against the native screenshot, pixel by pixel.
 for (const tick of ticks) {
   const page = await openPage(`seed=${seed}&tick=${tick}`);

@@ -33,6 +33,25 @@ node "$web/tavo-node.js" --headless --seed 1 --stop-at 501 --screenshot "500:$we
 python3 "$TAVO_ROOT/tests/web/same_pixels.py" "$web/screenshot-native-500.png" "$web/screenshot-node-500.png"
 echo "web: the Node run's screenshot of tick 500 equals the native one"
 
+# Statuses as the native build's: output that cannot be written fails the run; a screenshot
+# named "-" is the standard output, the show's text then on stderr. (A closed stdout cannot be
+# told here: node reopens a closed descriptor 0-2 on /dev/null before the program starts.)
+for args in "--headless --seed 1 --fingerprint" "--help" "--list-scenes"; do
+  status=0
+  # shellcheck disable=SC2086
+  node "$web/tavo-node.js" $args >/dev/full 2>/dev/null || status=$?
+  if [ "$status" -ne 1 ]; then
+    echo "web: node tavo-node.js $args >/dev/full exited $status, not 1" >&2
+    exit 1
+  fi
+done
+node "$web/tavo-node.js" --headless --seed 1 --stop-at 10 --screenshot 5:- 2>/dev/null >"$web/screenshot-stdout.png"
+if [ "$(head -c 4 "$web/screenshot-stdout.png" | od -An -c | tr -d ' ')" != "211PNG" ]; then
+  echo "web: a screenshot to - did not arrive alone on the standard output" >&2
+  exit 1
+fi
+echo "web: the Node run's statuses for unwritable output, and a screenshot on stdout, as native"
+
 # The browser and the test driver: Debian's chromium, playwright-core from npm (no browser
 # download); npm comes with some node packages and not with others.
 tavo_packages="chromium"

@@ -144,3 +144,29 @@ TEST(Window, ShowsTheScreenAsA4To3PictureLetterboxedWhenWider) {
   EXPECT_EQ(lit, 0);
   window.Close();
 }
+
+// An F12 screenshot that cannot be written (here: the current directory is gone) is said and
+// fails the run.
+TEST(Window, AnF12ScreenshotThatCannotBeWrittenFailsTheRun) {
+  VirtualDisplay display;
+  if (!display.ready) GTEST_SKIP() << "no X display and no Xvfb";
+  ShowBlocks();
+  PortOptions options;
+  std::string error, noDisplay;
+  WindowSink window;
+  ASSERT_TRUE(window.Open(options, error, noDisplay)) << error << noDisplay;
+  const std::filesystem::path kept = std::filesystem::current_path();
+  const std::filesystem::path gone = host_test::UniqueScratchPath("window shot");
+  std::filesystem::create_directories(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  EXPECT_FALSE(window.Failed());
+  testing::internal::CaptureStderr();
+  const std::string path = window.SaveScreenshot();
+  const std::string said = testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(kept);
+  EXPECT_EQ(path, "");
+  EXPECT_NE(said.find("tavo: no screenshot: "), std::string::npos) << said;
+  EXPECT_TRUE(window.Failed());
+  window.Close();
+}

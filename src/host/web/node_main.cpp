@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/command_line.h"
+#include "host/console_output.h"
 #include "host/export_assets.h"
 #include "host/headless.h"
 #include "platform/runtime.h"
@@ -10,13 +11,14 @@
 int main(int argc, char** argv) {
   PortOptions options;
   int answered = 0;
-  if (AnsweredWithoutShow(argc, argv, options, answered)) return answered;
+  RouteShowText(options);
+  if (AnsweredWithoutShow(argc, argv, options, answered)) return FlushedStatus(answered);
   if (!options.capturePath.empty() || (!options.headless && options.exportDirectory.empty())) {
     std::fprintf(stderr, "tavo: this build has no window and no ffmpeg; run it with --headless\n");
     return 2;
   }
+  RouteShowText(options);
   HandOptionsToShow(options);
   const int status = options.exportDirectory.empty() ? RunHeadless(options) : ExportAssets(options);
-  FlushOutput();
-  return status;
+  return FlushedStatus(status);  // as the native build: output that did not arrive fails the run
 }
