@@ -37,6 +37,7 @@
 #include <mutex>
 
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 std::recursive_mutex pcSoundLock;
 void (*pcMemoryObserver)() = nullptr;
@@ -197,6 +198,30 @@ void PcResetSoundCard() {
   dmaObserver = CatchUp;
   pcMemoryObserver = CatchUp;
   if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);
+}
+
+// The card at the saved base, with its stream clock and the ring of finished slots; its
+// ports follow it.
+void PcSaveSoundCard(StateWriter& w) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  Commit(PcNow());
+  StatePutRecord(w, card);
+  StatePut(w, ring, sizeof ring);
+}
+
+bool PcRestoreSoundCard(StateReader& r) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  SoundCard read{};
+  if (!StateGetRecord(r, read)) return false;
+  const bool placeable = read.base == 0 || read.base == 0x220 || read.base == 0x240 || read.base == 0x260 ||
+                         read.base == 0x280;
+  if (!placeable || read.argumentsHeld > 2 || read.rate != RateOf(read.timeConstant) || read.rateSlot > read.finished)
+    return StateFail(r);
+  if (!StateGet(r, ring, sizeof ring)) return false;
+  if (card.base != 0) PcUnmapPorts(card.base, static_cast<uint16_t>(card.base + 0xF));
+  card = read;
+  if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);
+  return true;
 }
 
 void PcPlaceSoundCard(uint16_t base) {
