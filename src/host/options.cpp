@@ -16,6 +16,7 @@
 #include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/show_link.h"
+#include "host/state_file.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -124,6 +125,30 @@ bool ParseStartAt(const std::string& value, PortOptions& o, std::string& error) 
   return false;
 }
 
+bool ParseSaveState(const std::string& value, PortOptions& o, std::string& error) {
+  const size_t colon = value.find(':');
+  long long tick = 0;
+  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
+      colon + 1 >= value.size()) {
+    error = "--save-state needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
+    return false;
+  }
+  const std::string path = value.substr(colon + 1);
+  if (!CheckWritable(path, error, "state")) return false;
+  o.saveStates.push_back({static_cast<int32_t>(tick), path, false});
+  return true;
+}
+
+bool ParseLoadState(const std::string& value, PortOptions& o, std::string& error) {
+  if (!o.loadStatePath.empty()) {
+    error = "--load-state can be given once";
+    return false;
+  }
+  if (!LoadStateFile(value, o.loadedState, o.loadedTick, error)) return false;
+  o.loadStatePath = value;
+  return true;
+}
+
 bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
   if (!CheckExportDirectory(value, error)) return false;
   o.exportDirectory = value;
@@ -155,6 +180,8 @@ const OptionEntry optionTable[] = {
     {"--start-at", "WHEN", "show nothing before WHEN (a tick, m:ss or 'scene N'), then go on from there",
      ParseStartAt},
     {"--screenshot", "TICK:FILE", "write the screen as a PNG when the show clock reaches TICK", ParseScreenshot},
+    {"--save-state", "TICK:FILE", "write the whole machine's state when the show clock reaches TICK", ParseSaveState},
+    {"--load-state", "FILE", "start the machine from a state file written by --save-state", ParseLoadState},
     {"--capture", "FILE", "render the show to a video file (.mp4, .mkv or .webm) with ffmpeg", ParseCapture},
     {"--capture-size", "WxH", "size of the captured video (default 1280x960)", ParseCaptureSize},
     {"--quality", "Q", "capture: small (smallest file), share (default) or best; .mkv is lossless", ParseQuality},
@@ -191,6 +218,7 @@ bool CheckCombinations(const PortOptions& o, std::string& error) {
   const char* window = o.fullscreen ? "--fullscreen" : o.scale != 0 ? "--scale"
                        : o.integerScaling ? "--integer-scaling" : nullptr;
   const char* run = capture ? "--capture" : !o.screenshots.empty() ? "--screenshot" : o.headless ? headless
+                    : !o.saveStates.empty() ? "--save-state" : !o.loadStatePath.empty() ? "--load-state"
                     : o.stopAt >= 0 ? "--stop-at" : o.startAt >= 0 ? "--start-at" : o.fpsGiven ? "--fps" : nullptr;
   if (exporting && (run || window || o.aspect != PictureAspect::fourByThree))
     error = std::string("--export-assets writes files without playing the show: not with ") +
@@ -204,6 +232,20 @@ bool CheckCombinations(const PortOptions& o, std::string& error) {
   else if (capture && o.fps == 0) error = "--capture needs frame slots: --fps from 1 to 1000";
   else if (!capture && o.captureSizeGiven) error = "--capture-size is for --capture: not without it";
   else if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
+  const int32_t loaded = o.loadedTick;
+  if (error.empty() && loaded >= 0 && o.startAt >= 0 && o.startAt < loaded)
+    error = "--start-at (tick " + std::to_string(o.startAt) + ") comes before the loaded state (tick " +
+            std::to_string(loaded) + ")";
+  else if (error.empty() && loaded >= 0 && o.stopAt >= 0 && o.stopAt <= loaded)
+    error = "--stop-at must come after the loaded state (tick " + std::to_string(loaded) + ")";
+  for (const ScreenshotRequest& shot : o.screenshots)
+    if (error.empty() && shot.tick < loaded)
+      error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before the loaded state (tick " +
+              std::to_string(loaded) + ")";
+  for (const StateSaveRequest& save : o.saveStates)
+    if (error.empty() && save.tick < loaded)
+      error = "--save-state at tick " + std::to_string(save.tick) + " comes before the loaded state (tick " +
+              std::to_string(loaded) + ")";
   for (const ScreenshotRequest& shot : o.screenshots)
     if (error.empty() && shot.tick < o.startAt)
       error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before --start-at (tick " +

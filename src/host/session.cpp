@@ -5,7 +5,12 @@
 
 #include <signal.h>
 
+#include <cstdio>
+
+#include "host/message_text.h"
+#include "host/output_file.h"
 #include "host/show_link.h"
+#include "host/state_file.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -49,11 +54,95 @@ bool Session::SeekReached() {
 }
 
 void Session::JumpTo(int32_t tick) {
-  if (Ending() || replayPending_.load()) return;
+  if (Ending() || replayPending_.load() || restorePending_.load()) return;
   const bool forward = ShowClockRunning() && tick > ShowClockNow();
   seekTarget_.store(tick < 0 ? 0 : tick);
-  if (!forward) replayPending_.store(true);
+  if (!forward && (parts_.keepStates || !options_.loadedState.empty())) restorePending_.store(true);
+  else if (!forward) replayPending_.store(true);
   parts_.time.Seek([this] { return !Seeking(); });
+}
+
+bool Session::FrameEnded() { return current && current->OnFrameEnd(); }
+
+// At a frame's end on the program's thread: the requested state files, the kept states, and
+// a jump back, which restores the nearest earlier state (the timeline is entered there).
+bool Session::OnFrameEnd() {
+  SaveRequestedStates();
+  if (restorePending_.load()) {
+    restorePending_.store(false);
+    if (RestoreNearest(seekTarget_.load())) return true;
+    replayPending_.store(true);  // nothing kept before it: from power-on
+    return false;
+  }
+  if (parts_.keepStates) KeepState();
+  return false;
+}
+
+void Session::SaveRequestedStates() {
+  for (StateSaveRequest& save : saves_) {
+    if (save.taken || ShowClockNow() < save.tick) continue;
+    save.taken = true;
+    std::string error;
+    if (!ShowSaveState(raw_)) error = "the machine holds a timer service that cannot be saved";
+    else WriteWholeFile(save.path, EncodeStateFile(raw_, ShowClockNow()), error);
+    if (error.empty()) continue;
+    std::fprintf(stderr, "tavo: state at tick %d not written: %s\n", static_cast<int>(save.tick), error.c_str());
+    statesFailed_ = true;
+  }
+}
+
+// One state at each scene's first frame and then every keepEveryTicks, while they fit.
+void Session::KeepState() {
+  const int32_t now = ShowClockNow();
+  const int scene = ShowSceneNow();
+  auto after = kept_.upper_bound(now);
+  const bool sceneStart = scene != keptScene_;
+  keptScene_ = scene;
+  if (!sceneStart && after != kept_.begin() && now - std::prev(after)->first < keepEveryTicks) return;
+  if (after != kept_.end() && after->first - now < keepEveryTicks / 2 && !sceneStart) return;  // kept on an earlier pass
+  if (keptBytes_ >= keptBytesLimit || !ShowSaveState(raw_)) return;
+  KeptState state{CompressState(raw_, 1), raw_.size()};
+  if (state.packed.empty()) return;
+  keptBytes_ += state.packed.size();
+  KeptState& slot = kept_[now];
+  keptBytes_ -= slot.packed.size();
+  slot = std::move(state);
+}
+
+bool Session::RestoreNearest(int32_t target) {
+  auto it = kept_.upper_bound(target);
+  if (it == kept_.begin()) {
+    if (options_.loadedState.empty()) return false;
+    RestoreLoaded();  // nothing before the loaded state: it is the earliest moment there is
+    return true;
+  }
+  --it;
+  if (!DecompressState(it->second.packed.data(), it->second.packed.size(), it->second.rawSize, raw_)) return false;
+  PcTime t = 0;
+  PcStateTime(raw_.data(), raw_.size(), t);
+  parts_.time.Restored(t);
+  if (!ShowRestoreState(raw_)) return false;  // our own state: cannot happen
+  keptScene_ = ShowSceneNow();
+  return true;
+}
+
+// The loaded state was checked when the option was read.
+void Session::RestoreLoaded() {
+  PcTime t = 0;
+  PcStateTime(options_.loadedState.data(), options_.loadedState.size(), t);
+  parts_.time.Restored(t);
+  ShowRestoreState(options_.loadedState);
+  keptScene_ = ShowSceneNow();
+}
+
+void Session::ReportStatesNotSaved() {
+  const int32_t reached = ShowClockRunning() ? ShowClockNow() : -1;
+  for (const StateSaveRequest& save : saves_) {
+    if (save.taken) continue;
+    std::fprintf(stderr, "tavo: state at tick %d not saved: the run ended at tick %d (%s not written)\n",
+                 static_cast<int>(save.tick), static_cast<int>(reached), Quoted(save.path).c_str());
+    statesFailed_ = true;
+  }
 }
 
 // A replay ends the running program through its shutdown (Esc held, its text kept off the
@@ -136,7 +225,12 @@ void Session::Begin() {
   else interrupted.store(false);
   replayPending_.store(false);
   scenePlaying_.store(0);
-  seekTarget_.store(options_.startAt);
+  restorePending_.store(false);
+  saves_ = options_.saveStates;
+  kept_.clear(), keptBytes_ = 0, keptScene_ = -1, statesFailed_ = false;
+  const bool loaded = !options_.loadedState.empty();
+  // From a loaded state, as from --start-at its tick: the sinks begin with the tick after it.
+  seekTarget_.store(loaded && options_.startAt < options_.loadedTick ? options_.loadedTick : options_.startAt);
   if (Seeking()) parts_.time.Seek([this] { return !Seeking(); });
   parts_.time.Attach({AfterTick, FilterKey});
   if (parts_.audio) parts_.audio->Started(*this);
@@ -144,18 +238,26 @@ void Session::Begin() {
   bool slots = parts_.audio && parts_.audio->WantsFrameSlots();
   for (VideoSink* sink : parts_.video) slots = slots || sink->WantsFrameSlots();
   if (slots) parts_.time.ObserveFrameSlots(options_.fps, [this](uint64_t n) { FrameSlot(n); });
+  ShowObserveFrameEnds(FrameEnded);
+  if (loaded) {
+    RestoreLoaded();
+    int (*const* whole)() = program.target<int (*)()>();
+    if (whole && *whole == RunShowProgram) program = ResumeShowProgram;
+  }
   parts_.time.Start([this] { return RunProgramAndReplays(); });
 }
 
 int Session::End() {
   const int status = parts_.time.Finish();
+  ShowObserveFrameEnds(nullptr);
+  ReportStatesNotSaved();
   if (keptConsole) consoleSink = keptConsole, keptConsole = nullptr;
   if (parts_.audio) parts_.audio->Finished(*this);
   for (VideoSink* sink : parts_.video) sink->Finished(*this);
   CatchInterrupt(false);
   for (const VideoSink* sink : parts_.video)
     if (status == 0 && sink->Failed()) return 1;  // it said why
-  return status;
+  return status == 0 && statesFailed_ ? 1 : status;
 }
 
 int Session::Run() {

@@ -20,6 +20,7 @@
 RandomGenerator randomGenerator;
 CpuFlags cpuFlags;
 ConsoleState console;
+HostSettings hostSettings;
 
 void ResetCpuFlags() { cpuFlags = CpuFlags{}; }
 void ResetConsole() { console = ConsoleState{}; }
@@ -121,15 +122,15 @@ ShortString SubString(const ShortString& s, int32_t index, int32_t count) {
 // ---- Command line -----------------------------------------------------------------------
 
 void SetArguments(int count, const char* const* values) {
-  console.argumentCount = count;
-  console.argumentValues = values;
+  hostSettings.argumentCount = count;
+  hostSettings.argumentValues = values;
 }
 
-int ArgumentCount() { return console.argumentCount > 0 ? console.argumentCount - 1 : 0; }
+int ArgumentCount() { return hostSettings.argumentCount > 0 ? hostSettings.argumentCount - 1 : 0; }
 
 ShortString Argument(int k) {
-  if (k < 0 || k >= console.argumentCount || console.argumentValues == nullptr) return {};  // 0 is the program
-  return MakeShortString(console.argumentValues[k]);
+  if (k < 0 || k >= hostSettings.argumentCount || hostSettings.argumentValues == nullptr) return {};  // 0 is the program
+  return MakeShortString(hostSettings.argumentValues[k]);
 }
 
 // ---- Console text -----------------------------------------------------------------------

@@ -1,0 +1,135 @@
+// Save-state files: the layout below, little-endian, checked whole before anything is used.
+//   0  "TAVOSTAT"   8  version   12  0   16  layout id   24  show tick   28  raw size
+//   32 packed size  36  0        40  XXH3-64 of bytes 0..39 and the packed state
+//   48 the state, one zstd frame
+#include "host/state_file.h"
+
+#if TAVO_HAS_ZSTD
+#include <zstd.h>
+#endif
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
+#include "host/message_text.h"
+#include "host/show_link.h"
+
+namespace {
+constexpr char magic[8] = {'T', 'A', 'V', 'O', 'S', 'T', 'A', 'T'};
+
+template <typename T>
+void Put(std::vector<uint8_t>& out, size_t at, T value) {
+  std::memcpy(out.data() + at, &value, sizeof value);
+}
+template <typename T>
+T Get(const std::vector<uint8_t>& in, size_t at) {
+  T value;
+  std::memcpy(&value, in.data() + at, sizeof value);
+  return value;
+}
+
+uint64_t Checksum(const std::vector<uint8_t>& file) {
+  XXH3_state_t* s = XXH3_createState();
+  XXH3_64bits_reset(s);
+  XXH3_64bits_update(s, file.data(), 40);
+  XXH3_64bits_update(s, file.data() + stateFileHeaderBytes, file.size() - stateFileHeaderBytes);
+  const uint64_t sum = XXH3_64bits_digest(s);
+  XXH3_freeState(s);
+  return sum;
+}
+}  // namespace
+
+#if TAVO_HAS_ZSTD
+std::vector<uint8_t> CompressState(const std::vector<uint8_t>& raw, int level) {
+  std::vector<uint8_t> packed(ZSTD_compressBound(raw.size()));
+  const size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), level);
+  packed.resize(ZSTD_isError(n) ? 0 : n);
+  return packed;
+}
+
+bool DecompressState(const uint8_t* packed, size_t size, size_t rawSize, std::vector<uint8_t>& raw) {
+  if (rawSize > stateRawLimit || ZSTD_getFrameContentSize(packed, size) != rawSize) return false;
+  if (ZSTD_findFrameCompressedSize(packed, size) != size) return false;  // one frame, nothing after it
+  raw.resize(rawSize);
+  const size_t n = ZSTD_decompress(raw.data(), raw.size(), packed, size);
+  return !ZSTD_isError(n) && n == rawSize;
+}
+#else
+std::vector<uint8_t> CompressState(const std::vector<uint8_t>& raw, int) { return raw; }
+
+bool DecompressState(const uint8_t* packed, size_t size, size_t rawSize, std::vector<uint8_t>& raw) {
+  if (size != rawSize || rawSize > stateRawLimit) return false;
+  raw.assign(packed, packed + size);
+  return true;
+}
+#endif
+
+std::vector<uint8_t> EncodeStateFile(const std::vector<uint8_t>& raw, int32_t tick) {
+  const std::vector<uint8_t> packed = CompressState(raw, 3);
+  std::vector<uint8_t> file(stateFileHeaderBytes);
+  std::memcpy(file.data(), magic, sizeof magic);
+  Put<uint32_t>(file, 8, stateFileVersion);
+  Put<uint32_t>(file, 12, 0);
+  Put<uint64_t>(file, 16, ShowStateLayoutId());
+  Put<int32_t>(file, 24, tick);
+  Put<uint32_t>(file, 28, static_cast<uint32_t>(raw.size()));
+  Put<uint32_t>(file, 32, static_cast<uint32_t>(packed.size()));
+  Put<uint32_t>(file, 36, 0);
+  file.insert(file.end(), packed.begin(), packed.end());
+  Put<uint64_t>(file, 40, Checksum(file));
+  return file;
+}
+
+bool DecodeStateFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
+  if (file.size() < stateFileHeaderBytes || std::memcmp(file.data(), magic, sizeof magic) != 0) {
+    error = file.size() < sizeof magic || std::memcmp(file.data(), magic, sizeof magic) != 0
+                ? "not a tavo state file" : "truncated";
+    return false;
+  }
+  const uint32_t version = Get<uint32_t>(file, 8);
+  const uint32_t packedSize = Get<uint32_t>(file, 32);
+#if !TAVO_HAS_ZSTD
+  if (version == stateFileVersion) return error = "cannot be read by this build (no zstd)", false;
+#endif
+  if (version > stateFileVersion) error = "made by a newer tavo (format " + std::to_string(version) + ")";
+  else if (version != stateFileVersion) error = "unknown format " + std::to_string(version);
+  else if (Get<uint64_t>(file, 16) != ShowStateLayoutId()) error = "made by another build of tavo (its state layout differs)";
+  else if (file.size() - stateFileHeaderBytes < packedSize) error = "truncated";
+  else if (file.size() - stateFileHeaderBytes > packedSize) error = "has bytes after its end";
+  else if (Get<uint32_t>(file, 12) != 0 || Get<uint32_t>(file, 36) != 0 || Get<uint64_t>(file, 40) != Checksum(file))
+    error = "corrupted (its checksum does not match)";
+  else if (!DecompressState(file.data() + stateFileHeaderBytes, packedSize, Get<uint32_t>(file, 28), raw))
+    error = "corrupted (its state does not unpack)";
+  else if ((tick = Get<int32_t>(file, 24)) < 0 || tick >= showLengthTicks)
+    error = "holds a show tick out of range";
+  return error.empty();
+}
+
+// Only a regular file of a state file's size at most is read (not a FIFO, a device, /dev/zero).
+bool ReadStateFile(const std::string& path, std::vector<uint8_t>& file, std::string& reason) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return reason = std::strerror(errno), false;
+  if (!S_ISREG(info.st_mode)) return reason = "not a regular file", false;
+  if (static_cast<uint64_t>(info.st_size) > stateFileHeaderBytes + stateRawLimit) return reason = "too large", false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return reason = std::strerror(errno), false;
+  file.assign(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) return reason = "cannot be read", false;
+  return true;
+}
+
+bool LoadStateFile(const std::string& path, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
+  std::string reason;
+  std::vector<uint8_t> file;
+  if (ReadStateFile(path, file, reason) && DecodeStateFile(file, raw, tick, reason) && !ShowRestoreState(raw))
+    reason = "holds a value this build cannot run (out of range)";
+  ShowPowerOn();  // the trial restore undone
+  if (reason.empty()) return true;
+  error = "cannot load state file " + Quoted(path) + ": " + reason;
+  return false;
+}
