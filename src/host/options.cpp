@@ -13,6 +13,7 @@
 
 #include "host/capture.h"
 #include "host/export_assets.h"
+#include "host/key_table.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/show_link.h"
@@ -305,14 +306,8 @@ std::string UsageText() {
          "Exit status: 0 done; 1 the run failed (a file not written, a screenshot tick never reached,\n"
          "    the encoder failed, output not written); 2 a bad command line or output path, found\n"
          "    before the show starts; 130 a capture stopped by Ctrl-C (the file holds what was shown);\n"
-         "    200 the show's own run-time error.\n"
-         "keys in the window:\n"
-         "  Esc                ends the show\n"
-         "  Space or P         pauses and resumes (picture, sound and the machine's clocks)\n"
-         "  PgDn / PgUp        next / previous scene\n"
-         "  F12                saves the show's screen as tavo-shot-TICK.png in the current directory\n"
-         "  M, + and -         mute, louder, softer (the window's sound only)\n"
-         "  F11 or Alt+Enter   fullscreen on and off\n"
+         "    200 the show's own run-time error.\n" +
+         PlayerKeysText() +
          "capture: --capture FILE replaces FILE; --fps from 1 to 1000 works in every format.\n"
          "  Ctrl-C keeps what was rendered (status 130); a second Ctrl-C, SIGTERM, SIGHUP or\n"
          "  SIGQUIT give up with no file (status 130, 143, 129, 131)\n";

@@ -43,7 +43,7 @@ bool Session::Interrupted() const { return interrupted.load(); }
 
 // On the thread delivering ticks: the program's own while seeking (virtual time).
 bool Session::SeekReached() {
-  if (replayPending_.load()) return false;
+  if (replayPending_.load() || restorePending_.load()) return false;
   const int32_t target = seekTarget_.load();
   if (target < 0) return true;
   if (!ShowClockRunning() || ShowClockNow() < target) return false;

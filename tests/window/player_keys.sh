@@ -139,9 +139,9 @@ finish "Esc after resizes"; status=$?
 # The window stalled (stopped) while the key goes down and up: the show still sees it.
 start 4 --start-at "scene 3"
 title '*lettering'
-# PgUp: a replay from power-on, paused on arrival at the scene before: the headless screen.
+# PgUp: from a kept state, paused on arrival at the scene before: the headless screen.
 xdotool key --window "$win" Prior space
-title '*stone circle - paused'
+title '*stone circle - paused at 0:25.00 (tick 1250)'
 xdotool key --window "$win" F12
 for _ in $(seq 40); do grep -q "screenshot saved" "$work/err4" && break; sleep 0.05; done
 [ -f "$work/tavo-shot-1250.png" ] || fail "PgUp: no screenshot at tick 1250"
