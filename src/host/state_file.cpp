@@ -27,20 +27,18 @@ void Put(std::vector<uint8_t>& out, size_t at, T value) {
   std::memcpy(out.data() + at, &value, sizeof value);
 }
 template <typename T>
-T Get(const std::vector<uint8_t>& in, size_t at) {
+T Get(const uint8_t* in, size_t at) {
   T value;
-  std::memcpy(&value, in.data() + at, sizeof value);
+  std::memcpy(&value, in + at, sizeof value);
   return value;
 }
 
-uint64_t Checksum(const std::vector<uint8_t>& file) {
-  XXH3_state_t* s = XXH3_createState();
-  XXH3_64bits_reset(s);
-  XXH3_64bits_update(s, file.data(), 40);
-  XXH3_64bits_update(s, file.data() + stateFileHeaderBytes, file.size() - stateFileHeaderBytes);
-  const uint64_t sum = XXH3_64bits_digest(s);
-  XXH3_freeState(s);
-  return sum;
+uint64_t Checksum(const uint8_t* file, size_t size) {
+  XXH3_state_t state;
+  XXH3_64bits_reset(&state);
+  XXH3_64bits_update(&state, file, 40);
+  XXH3_64bits_update(&state, file + stateFileHeaderBytes, size - stateFileHeaderBytes);
+  return XXH3_64bits_digest(&state);
 }
 }  // namespace
 
@@ -81,16 +79,14 @@ std::vector<uint8_t> EncodeStateFile(const std::vector<uint8_t>& raw, int32_t ti
   Put<uint32_t>(file, 32, static_cast<uint32_t>(packed.size()));
   Put<uint32_t>(file, 36, 0);
   file.insert(file.end(), packed.begin(), packed.end());
-  Put<uint64_t>(file, 40, Checksum(file));
+  Put<uint64_t>(file, 40, Checksum(file.data(), file.size()));
   return file;
 }
 
-bool DecodeStateFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
-  if (file.size() < stateFileHeaderBytes || std::memcmp(file.data(), magic, sizeof magic) != 0) {
-    error = file.size() < sizeof magic || std::memcmp(file.data(), magic, sizeof magic) != 0
-                ? "not a tavo state file" : "truncated";
-    return false;
-  }
+bool DecodeStateFile(const uint8_t* file, size_t size, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
+  error.clear();
+  if (size < sizeof magic || std::memcmp(file, magic, sizeof magic) != 0) return error = "not a tavo state file", false;
+  if (size < stateFileHeaderBytes) return error = "truncated", false;
   const uint32_t version = Get<uint32_t>(file, 8);
   const uint32_t packedSize = Get<uint32_t>(file, 32);
 #if !TAVO_HAS_ZSTD
@@ -99,11 +95,11 @@ bool DecodeStateFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& raw
   if (version > stateFileVersion) error = "made by a newer tavo (format " + std::to_string(version) + ")";
   else if (version != stateFileVersion) error = "unknown format " + std::to_string(version);
   else if (Get<uint64_t>(file, 16) != ShowStateLayoutId()) error = "made by another build of tavo (its state layout differs)";
-  else if (file.size() - stateFileHeaderBytes < packedSize) error = "truncated";
-  else if (file.size() - stateFileHeaderBytes > packedSize) error = "has bytes after its end";
-  else if (Get<uint32_t>(file, 12) != 0 || Get<uint32_t>(file, 36) != 0 || Get<uint64_t>(file, 40) != Checksum(file))
+  else if (size - stateFileHeaderBytes < packedSize) error = "truncated";
+  else if (size - stateFileHeaderBytes > packedSize) error = "has bytes after its end";
+  else if (Get<uint32_t>(file, 12) != 0 || Get<uint32_t>(file, 36) != 0 || Get<uint64_t>(file, 40) != Checksum(file, size))
     error = "corrupted (its checksum does not match)";
-  else if (!DecompressState(file.data() + stateFileHeaderBytes, packedSize, Get<uint32_t>(file, 28), raw))
+  else if (!DecompressState(file + stateFileHeaderBytes, packedSize, Get<uint32_t>(file, 28), raw))
     error = "corrupted (its state does not unpack)";
   else if ((tick = Get<int32_t>(file, 24)) < 0 || tick >= showLengthTicks)
     error = "holds a show tick out of range";
@@ -126,7 +122,7 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& file, std::str
 bool LoadStateFile(const std::string& path, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
   std::string reason;
   std::vector<uint8_t> file;
-  if (ReadStateFile(path, file, reason) && DecodeStateFile(file, raw, tick, reason) && !ShowRestoreState(raw))
+  if (ReadStateFile(path, file, reason) && DecodeStateFile(file.data(), file.size(), raw, tick, reason) && !ShowRestoreState(raw))
     reason = "holds a value this build cannot run (out of range)";
   ShowPowerOn();  // the trial restore undone
   if (reason.empty()) return true;

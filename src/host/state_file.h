@@ -17,7 +17,7 @@ bool DecompressState(const uint8_t* packed, size_t size, size_t rawSize, std::ve
 
 std::vector<uint8_t> EncodeStateFile(const std::vector<uint8_t>& raw, int32_t tick);
 // The raw state and its tick; false with the reason (one phrase) in error.
-bool DecodeStateFile(const std::vector<uint8_t>& file, std::vector<uint8_t>& raw, int32_t& tick, std::string& error);
+bool DecodeStateFile(const uint8_t* file, size_t size, std::vector<uint8_t>& raw, int32_t& tick, std::string& error);
 // Reads path whole (at most what a state file can hold) and decodes it, then restores it once
 // to see that this build can run it, and powers the machine on again. False with
 // "cannot load state file 'PATH': reason" in error.

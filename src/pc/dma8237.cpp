@@ -107,7 +107,7 @@ bool PcRestoreDma(StateReader& r) { return StateGetRecord(r, dmaChannels) && Sta
 void PcResetDma() {
   std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   void (*const observer)() = dmaObserver;  // the card's wiring, not the controller's state
-  dmaController = DmaController{};
+  ResetRecord(dmaController);
   for (DmaChannelState& ch : dmaChannels) ch.masked = true;
   dmaObserver = observer;
   PcMapPorts(0x00, 0x0C, DmaRead, DmaWrite);

@@ -66,7 +66,7 @@ uint8_t PcReadByte(uint32_t physical) {
 }
 
 void DosResetArena(uint16_t firstSegment) {
-  arena = DosArena{};
+  ResetRecord(arena);
   arenaFirst = firstSegment;
 }
 

@@ -88,6 +88,7 @@ bool FetchForBlock(uint8_t& value) {
 // Plays every slot finished by t. No event before t can change them any more.
 void Commit(PcTime t) {
   const uint64_t target = SlotsAt(t);
+  if (target <= card.finished) return;  // a clock behind the card's (set back for a restore) plays nothing
   const uint64_t keepFrom = target > soundStreamSlots ? target - soundStreamSlots : 0;
   uint64_t k = card.finished;
   while (k < target) {
@@ -187,7 +188,7 @@ void CatchUp() {
 void PcResetSoundCard() {
   std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   if (card.base != 0) PcUnmapPorts(card.base, static_cast<uint16_t>(card.base + 0xF));
-  card = {};
+  ResetRecord(card);
   card.base = placedBase;
   card.resetLatch = 0;
   card.readData = 0xFF;  // nothing to read before the first reset

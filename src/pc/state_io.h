@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -19,6 +20,14 @@ struct StateReader {
 
 void StatePut(StateWriter& w, const void* source, size_t count);
 bool StateGet(StateReader& r, void* target, size_t count);  // false (and failed) past the end
+// A record back to its initial values (record = Record{}) with its padding zero too, so that
+// the states of two equal machines are equal bytes.
+template <typename T>
+void ResetRecord(T& record) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memset(static_cast<void*>(&record), 0, sizeof record);
+  record = T{};
+}
 // A plain record as it is in memory: no pointer may be in it (the static_assert cannot see
 // that; each record's comment says so).
 template <typename T>

@@ -12,7 +12,7 @@
 
 VesaState vesa;
 
-void PcResetVesa() { vesa = VesaState{}; }
+void PcResetVesa() { ResetRecord(vesa); }
 void PcSaveVesa(StateWriter& w) { StatePutRecord(w, vesa); }
 bool PcRestoreVesa(StateReader& r) {
   if (!StateGetRecord(r, vesa)) return false;

@@ -90,7 +90,7 @@ void PcSaveVga(StateWriter& w) { StatePutRecord(w, vgaDac); }
 bool PcRestoreVga(StateReader& r) { return StateGetRecord(r, vgaDac); }
 
 void PcResetVga() {
-  vgaDac = VgaDac{};
+  ResetRecord(vgaDac);
   PcMapPorts(0x3C7, 0x3C9, DacRead, DacWrite);
   PcMapPorts(0x3DA, 0x3DA, DacRead, DacWrite);
 }

@@ -42,7 +42,11 @@ bool SavePlatformState(StateWriter& w, void (*const* services)(), int serviceCou
   StatePutRecord(w, kept);
   StatePutRecord(w, timerHook.keptVector.selector);
   StatePutRecord(w, service);
-  StatePutRecord(w, randomGenerator);
+  // Field by field: the record's padding is not reset by its assignment.
+  StatePutRecord(w, randSeed);
+  StatePutRecord(w, lastSeed);
+  StatePutRecord(w, static_cast<uint8_t>(reseedPending));
+  StatePutRecord(w, randomizeTaken);
   StatePutRecord(w, cpuFlags);
   const uint32_t pending = static_cast<uint32_t>(console.consoleBuffer.size());
   StatePutRecord(w, pending);
@@ -54,10 +58,14 @@ bool SavePlatformState(StateWriter& w, void (*const* services)(), int serviceCou
 bool RestorePlatformState(StateReader& r, void (*const* services)(), int serviceCount) {
   int32_t kept = 0, service = 0;
   uint32_t pending = 0;
+  uint8_t reseed = 0;
   if (!PcRestoreState(r, platformHandlers, platformHandlerCount) || !StateGetRecord(r, screenImages) ||
       !StateGetRecord(r, kept) || !StateGetRecord(r, timerHook.keptVector.selector) || !StateGetRecord(r, service) ||
-      !StateGetRecord(r, randomGenerator) || !StateGetRecord(r, cpuFlags) || !StateGetRecord(r, pending))
+      !StateGetRecord(r, randSeed) || !StateGetRecord(r, lastSeed) || !StateGetRecord(r, reseed) ||
+      !StateGetRecord(r, randomizeTaken) || !StateGetRecord(r, cpuFlags) || !StateGetRecord(r, pending))
     return false;
+  if (reseed > 1) return StateFail(r);
+  reseedPending = reseed != 0;
   if (!FromIndex(kept, platformHandlers, platformHandlerCount, timerHook.keptVector.handler) ||
       !FromIndex(service, services, serviceCount, timerHook.service) || pending > r.size - r.at)
     return StateFail(r);

@@ -1,6 +1,7 @@
 // Runtime services: the generator, rounding, reals, strings, command line, console text,
 // CPU flags and exit. Console text is code page 437 converted to UTF-8 for today's terminals,
 // with plain line feeds.
+#include "pc/state_io.h"
 #include "platform/runtime.h"
 
 #include <unistd.h>
@@ -22,7 +23,7 @@ CpuFlags cpuFlags;
 ConsoleState console;
 HostSettings hostSettings;
 
-void ResetCpuFlags() { cpuFlags = CpuFlags{}; }
+void ResetCpuFlags() { ResetRecord(cpuFlags); }
 void ResetConsole() { console = ConsoleState{}; }
 void ResetRuntime() {
   ResetRandom();
@@ -70,7 +71,7 @@ void Randomize() {
   randSeed = randomizeTaken = static_cast<int32_t>(high * 65536u + low);
 }
 
-void ResetRandom() { randomGenerator = RandomGenerator{}; }
+void ResetRandom() { ResetRecord(randomGenerator); }
 
 // ---- Numbers ----------------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include "sound/sound.h"
 
 void ResetSoundState() {
-  soundDriver = SoundDriverState{};
+  ResetRecord(soundDriver);
   ResetMusicBuffers();
   orderPosition = 0;
   halfIndex = 0;
