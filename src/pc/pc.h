@@ -159,6 +159,7 @@ constexpr uint32_t soundStreamRate = 8547;       // output samples a second at t
 // Puts the card at base 220h, 240h, 260h or 280h (0: no card) now and at every PcReset.
 void PcPlaceSoundCard(uint16_t base);
 uint16_t PcSoundCardBase();
+void PcSoundCardCatchUp();  // plays every slot finished by now (DMA and the ring move with it)
 struct SoundCardStatus {
   bool speakerOn;
   uint8_t timeConstant;

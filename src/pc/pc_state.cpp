@@ -27,6 +27,8 @@ void PcPowerOn() {
 }
 
 bool PcSaveState(StateWriter& w, const InterruptHandler* known, int knownCount) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  PcSoundCardCatchUp();  // the card takes its bytes from DMA as it plays: both as of now
   StatePutRecord(w, PcNow());
   PcSaveMemory(w);
   PcSaveVesa(w);

@@ -225,6 +225,8 @@ bool PcRestoreSoundCard(StateReader& r) {
   return true;
 }
 
+void PcSoundCardCatchUp() { CatchUp(); }
+
 void PcPlaceSoundCard(uint16_t base) {
   placedBase = base;
   PcResetSoundCard();
