@@ -100,9 +100,9 @@ void Session::KeepState() {
   keptScene_ = scene;
   if (!sceneStart && after != kept_.begin() && now - std::prev(after)->first < keepEveryTicks) return;
   if (after != kept_.end() && after->first - now < keepEveryTicks / 2 && !sceneStart) return;  // kept on an earlier pass
-  if (keptBytes_ >= keptBytesLimit || !ShowSaveState(raw_)) return;
+  if (!ShowSaveState(raw_)) return;
   KeptState state{CompressState(raw_, 1), raw_.size()};
-  if (state.packed.empty()) return;
+  if (state.packed.empty() || keptBytes_ + state.packed.size() > keptBytesLimit) return;  // the earlier ones stay
   keptBytes_ += state.packed.size();
   KeptState& slot = kept_[now];
   keptBytes_ -= slot.packed.size();

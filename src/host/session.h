@@ -116,7 +116,7 @@ class Session {
   size_t KeptStates() const { return kept_.size(); }
   size_t KeptBytes() const { return keptBytes_; }
   static constexpr size_t keptBytesLimit = 64u << 20;
-  static constexpr int32_t keepEveryTicks = 150;  // a state every 3 s of show time, and at each scene
+  static constexpr int32_t keepEveryTicks = 250;  // a state every 5 s of show time, and at each scene
   // A key for the show (make code, | 80h for its release): given at once, or once the show has
   // read the one before, so a press and its release never fall between two of its polls.
   void QueueKey(uint8_t code, bool producesCharacter);

@@ -45,7 +45,7 @@ bool SavePlatformState(StateWriter& w, void (*const* services)(), int serviceCou
   // Field by field: the record's padding is not reset by its assignment.
   StatePutRecord(w, randSeed);
   StatePutRecord(w, lastSeed);
-  StatePutRecord(w, static_cast<uint8_t>(reseedPending));
+  StatePutRecord(w, reseedPending);  // its byte as it is: read back as 0 or 1 only
   StatePutRecord(w, randomizeTaken);
   StatePutRecord(w, cpuFlags);
   const uint32_t pending = static_cast<uint32_t>(console.consoleBuffer.size());
