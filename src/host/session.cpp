@@ -30,7 +30,7 @@ void NoConsole(std::string_view) {}
 }  // namespace
 
 Session::Session(const PortOptions& options, SessionParts parts)
-    : program(RunShowProgram), options_(options), parts_(std::move(parts)) {}
+    : options_(options), parts_(std::move(parts)) {}
 
 Session::~Session() {
   CatchInterrupt(false);
@@ -43,10 +43,11 @@ bool Session::Interrupted() const { return interrupted.load(); }
 
 // On the thread delivering ticks: the program's own while seeking (virtual time).
 bool Session::SeekReached() {
-  if (replayPending_.load() || restorePending_.load()) return false;
+  if (replayPending_.load() || (restorePending_.load() && jumpBack_.load())) return false;
   const int32_t target = seekTarget_.load();
   if (target < 0) return true;
   if (!ShowClockRunning() || ShowClockNow() < target) return false;
+  restorePending_.store(false);  // a jump on that got there before a frame's end
   if (keptConsole) consoleSink = keptConsole, keptConsole = nullptr;
   scenePlaying_.store(ShowSceneNow());  // still the program's thread: time is virtual here
   seekTarget_.store(-1);
@@ -57,7 +58,8 @@ void Session::JumpTo(int32_t tick) {
   if (Ending() || replayPending_.load() || restorePending_.load()) return;
   const bool forward = ShowClockRunning() && tick > ShowClockNow();
   seekTarget_.store(tick < 0 ? 0 : tick);
-  if (!forward && (parts_.keepStates || !options_.loadedState.empty())) restorePending_.store(true);
+  jumpBack_.store(!forward);
+  if (parts_.keepStates || !options_.loadedState.empty()) restorePending_.store(true);
   else if (!forward) replayPending_.store(true);
   parts_.time.Seek([this] { return !Seeking(); });
 }
@@ -70,9 +72,10 @@ bool Session::OnFrameEnd() {
   SaveRequestedStates();
   if (restorePending_.load()) {
     restorePending_.store(false);
-    if (RestoreNearest(seekTarget_.load())) return true;
-    replayPending_.store(true);  // nothing kept before it: from power-on
-    return false;
+    const int32_t target = seekTarget_.load(), now = ShowClockNow();
+    if (RestoreNearest(target, now)) return true;
+    if (target < now) replayPending_.store(true);  // nothing kept before it: from power-on
+    return false;  // forward, and nothing kept nearer than here: on from here
   }
   if (parts_.keepStates) KeepState();
   return false;
@@ -109,14 +112,18 @@ void Session::KeepState() {
   slot = std::move(state);
 }
 
-bool Session::RestoreNearest(int32_t target) {
-  auto it = kept_.upper_bound(target);
+// The kept state nearest before target, unless running on from now is nearer. Strictly before:
+// from a frame's end at tick S the show clock reaches S + 1 first, so a state at the target
+// itself would land a tick late.
+bool Session::RestoreNearest(int32_t target, int32_t now) {
+  auto it = kept_.lower_bound(target);
   if (it == kept_.begin()) {
-    if (options_.loadedState.empty()) return false;
+    if (options_.loadedState.empty() || target >= now) return false;
     RestoreLoaded();  // nothing before the loaded state: it is the earliest moment there is
     return true;
   }
   --it;
+  if (target >= now && it->first <= now) return false;
   if (!DecompressState(it->second.packed.data(), it->second.packed.size(), it->second.rawSize, raw_)) return false;
   PcTime t = 0;
   PcStateTime(raw_.data(), raw_.size(), t);
@@ -241,9 +248,9 @@ void Session::Begin() {
   ShowObserveFrameEnds(FrameEnded);
   if (loaded) {
     RestoreLoaded();
-    int (*const* whole)() = program.target<int (*)()>();
-    if (whole && *whole == RunShowProgram) program = ResumeShowProgram;
+    if (!program) program = ResumeShowProgram;
   }
+  if (!program) program = RunShowProgram;
   parts_.time.Start([this] { return RunProgramAndReplays(); });
 }
 

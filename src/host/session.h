@@ -97,7 +97,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  std::function<int()> program;  // the show's whole program unless replaced (export)
+  // The show's whole program (the rest of it from a loaded state) unless set (export).
+  std::function<int()> program;
 
   void Begin();
   bool Done() const { return parts_.time.Done(); }
@@ -107,8 +108,9 @@ class Session {
   // Esc is held from now on, so the show ends through its own shutdown.
   void RequestEnd() { endRequested_.store(true); }
   // The show runs on virtual time to show tick `tick`, the sinks getting nothing till then:
-  // forward from here; for an earlier tick from the nearest kept state before it (keepStates,
-  // or a loaded state), else replayed from power-on with the same seed. Any thread.
+  // from the nearest kept state before it (keepStates, or a loaded state) where that is
+  // nearer than here, else on from here, or for an earlier tick replayed from power-on with
+  // the same seed. Any thread.
   void JumpTo(int32_t tick);
   int32_t SeekTarget() const { return seekTarget_.load(); }  // -1 when not seeking
   // What the kept states hold: their number and compressed bytes (the program's thread, or
@@ -142,7 +144,7 @@ class Session {
   bool OnFrameEnd();
   void SaveRequestedStates();
   void KeepState();
-  bool RestoreNearest(int32_t target);
+  bool RestoreNearest(int32_t target, int32_t now);
   void RestoreLoaded();
   void ReportStatesNotSaved();
 
@@ -156,7 +158,8 @@ class Session {
   std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
   bool keyUnread_ = false;                  // the last code given has not been read yet
   bool catching_ = false;  // our SIGINT handler is installed
-  std::atomic<bool> restorePending_{false};  // a jump back waits for the next frame's end
+  std::atomic<bool> restorePending_{false};  // a jump waits for the next frame's end to restore
+  std::atomic<bool> jumpBack_{false};        // that jump is to an earlier tick
   // The program's thread only, or before Start and after Finish:
   std::vector<StateSaveRequest> saves_;      // --save-state requests, marked when taken
   std::map<int32_t, KeptState> kept_;        // by show tick at the frame's end
