@@ -7,11 +7,13 @@
 #if TAVO_HAS_ZSTD
 #include <zstd.h>
 #endif
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #define XXH_INLINE_ALL
 #include <xxhash.h>
@@ -112,10 +114,18 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& file, std::str
   if (stat(path.c_str(), &info) != 0) return reason = std::strerror(errno), false;
   if (!S_ISREG(info.st_mode)) return reason = "not a regular file", false;
   if (static_cast<uint64_t>(info.st_size) > stateFileHeaderBytes + stateRawLimit) return reason = "too large", false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return reason = std::strerror(errno), false;
-  file.assign(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return reason = "cannot be read", false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return reason = std::strerror(errno), false;
+  file.resize(static_cast<size_t>(info.st_size));
+  size_t got = 0;
+  while (got < file.size()) {
+    const ssize_t n = read(fd, file.data() + got, file.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  file.resize(got);  // a file cut while read is refused below as truncated
   return true;
 }
 

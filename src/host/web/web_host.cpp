@@ -132,7 +132,9 @@ EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick)
   PageTime time(tick >= 0);
   CanvasSink canvas(time, tick);
   WebAudioSink audio(sound != 0);
-  Session session(options, {time, {&canvas}, &audio, false, true});
+  // No kept states yet: without zstd a state is 4.3 MiB and the page's memory does not grow;
+  // a jump back replays from power-on.
+  Session session(options, {time, {&canvas}, &audio});
   running = &session;
   const int status = session.Run();
   running = nullptr;
@@ -179,8 +181,7 @@ EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
   running->QueueKey(static_cast<uint8_t>(down ? code : code | 0x80), down && types != 0);
 }
 
-// A jump to show tick `tick`: from the nearest kept state before it, or on from here (for the
-// page's timeline).
+// A jump to show tick `tick` (for the page's timeline): on from here, or replayed from power-on.
 EMSCRIPTEN_KEEPALIVE void tavo_seek(int tick) {
   if (running) running->JumpTo(tick);
 }
