@@ -1,6 +1,6 @@
 // Save-state files: the layout below, little-endian, checked whole before anything is used.
 //   0  "TAVOSTAT"   8  version   12  0   16  layout id   24  show tick   28  raw size
-//   32 packed size  36  0        40  XXH3-64 of bytes 0..39 and the packed state
+//   32 packed size  36  0        40  XXH64 of bytes 0..39 and the packed state (seed 0)
 //   48 the state, one zstd frame
 #include "host/state_file.h"
 
@@ -36,11 +36,11 @@ T Get(const uint8_t* in, size_t at) {
 }
 
 uint64_t Checksum(const uint8_t* file, size_t size) {
-  XXH3_state_t state;
-  XXH3_64bits_reset(&state);
-  XXH3_64bits_update(&state, file, 40);
-  XXH3_64bits_update(&state, file + stateFileHeaderBytes, size - stateFileHeaderBytes);
-  return XXH3_64bits_digest(&state);
+  XXH64_state_t state;
+  XXH64_reset(&state, 0);
+  XXH64_update(&state, file, 40);
+  XXH64_update(&state, file + stateFileHeaderBytes, size - stateFileHeaderBytes);
+  return XXH64_digest(&state);
 }
 }  // namespace
 

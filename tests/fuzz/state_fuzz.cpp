@@ -52,11 +52,11 @@ std::vector<uint8_t> RealStateFile() {
 }
 
 void FixChecksum(std::vector<uint8_t>& file) {
-  XXH3_state_t s;
-  XXH3_64bits_reset(&s);
-  XXH3_64bits_update(&s, file.data(), 40);
-  XXH3_64bits_update(&s, file.data() + stateFileHeaderBytes, file.size() - stateFileHeaderBytes);
-  const uint64_t sum = XXH3_64bits_digest(&s);
+  XXH64_state_t s;
+  XXH64_reset(&s, 0);
+  XXH64_update(&s, file.data(), 40);
+  XXH64_update(&s, file.data() + stateFileHeaderBytes, file.size() - stateFileHeaderBytes);
+  const uint64_t sum = XXH64_digest(&s);
   std::memcpy(file.data() + 40, &sum, sizeof sum);
 }
 
