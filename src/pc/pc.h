@@ -113,8 +113,16 @@ struct PcVector {
   InterruptHandler handler;  // null: the BIOS's handler that only returns
   uint16_t selector;
 };
-extern PcVector interruptVectors[256];
-extern void (*pcAfterTick)();  // host observer, run after each delivered timer tick
+// The interrupt path: the vectors, a tick held while masked, and the host's observer of ticks
+// (wiring, not part of a state). Reset whole by PcResetPit.
+struct InterruptPath {
+  PcVector interruptVectors[256] = {};  // by interrupt number
+  bool tickPending = false;             // a tick came due while masked (single-threaded hosts)
+  void (*pcAfterTick)() = nullptr;      // host observer, run after each delivered timer tick
+};
+extern InterruptPath interruptPath;
+inline constexpr auto& interruptVectors = interruptPath.interruptVectors;
+inline constexpr auto& pcAfterTick = interruptPath.pcAfterTick;
 void PcMaskInterrupts();       // CLI from the program; ticks wait until PcUnmaskInterrupts
 void PcUnmaskInterrupts();
 bool PcInInterrupt();

@@ -17,7 +17,6 @@ void PcReset() {
   PcResetPit();
   PcResetDma();
   PcResetSoundCard();
-  pcAfterTick = nullptr;
   keyboardFilter = nullptr;
 }
 

@@ -11,14 +11,13 @@
 #include "pc/state_io.h"
 
 PitChannel0 pit;
-PcVector interruptVectors[256];
-void (*pcAfterTick)() = nullptr;
+InterruptPath interruptPath;
 
 namespace {
 std::recursive_mutex interruptGate;  // held by the program while masked, by a tick while it runs
 thread_local bool masked = false;
 thread_local bool inInterrupt = false;
-bool tickPending = false;  // a tick came due while masked (single-threaded hosts)
+constexpr auto& tickPending = interruptPath.tickPending;
 
 void PitWrite(uint16_t port, uint8_t value) {
   if (port == 0x43) {
@@ -119,13 +118,13 @@ bool PcRestoreInterrupts(StateReader& r, const InterruptHandler* known, int know
   return true;
 }
 
+// The channel holds an atomic (the ticking thread reads nextTick): set field by field.
 void PcResetPit() {
   pit.divisor = 65536;
   pit.nextTick.store(PcNow() + pit.divisor);
   pit.mode = 0x36;
   pit.highNext = false;
   pit.lowByte = 0;
-  for (PcVector& v : interruptVectors) v = PcVector{};
-  tickPending = false;
+  ResetRecord(interruptPath);
   PcMapPorts(0x40, 0x43, nullptr, PitWrite);
 }

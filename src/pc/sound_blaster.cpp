@@ -34,6 +34,7 @@
 // any thread; pcSoundLock keeps the card, the DMA controller and memory writes in one order.
 // Left out: DSP version and other commands, 16-bit and auto-initialised DMA, the mixer, FM,
 // the card's interrupt (the show does not use it), the data-available port +0Eh.
+#include <cstring>
 #include <mutex>
 
 #include "pc/pc.h"
@@ -62,8 +63,16 @@ struct SoundCard {
 };
 
 SoundCard card = {};
-uint16_t placedBase = 0x220;  // where PcReset puts the card; survives resets
-uint8_t ring[soundStreamSlots];  // finished slots, slot k at k % soundStreamSlots; 128 at reset
+// The finished slots, apart from the card's registers: a save state holds both.
+struct CardOutput {
+  uint8_t ring[soundStreamSlots];  // slot k at k % soundStreamSlots; 128 at reset
+} output;
+constexpr auto& ring = output.ring;
+// The host's choice, which every reset keeps: not the card's state.
+struct CardPlacement {
+  uint16_t placedBase = 0x220;  // where PcReset puts the card: 220h, 240h, 260h, 280h or 0 (none)
+} placement;
+constexpr auto& placedBase = placement.placedBase;
 
 uint32_t RateOf(uint8_t tc) { return 1000000u / (256u - tc); }
 
@@ -195,7 +204,7 @@ void PcResetSoundCard() {
   card.timeConstant = 139;
   card.rate = RateOf(139);
   card.rateTime = PcNow();
-  for (uint8_t& v : ring) v = 128;
+  std::memset(&output, 128, sizeof output);  // the whole record: 128 is its power-on value
   dmaObserver = CatchUp;
   pcMemoryObserver = CatchUp;
   if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);

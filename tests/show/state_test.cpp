@@ -139,15 +139,14 @@ TEST(MachineState, EveryDefinitionOfTheLayersIsAccountedFor) {
   std::set<std::string> known;
   for (const RecordBytes& r : plainRecords) known.insert(r.name);
   for (const char* name : {"keyboardScanCode", "keyboardTypeAhead", "showClocks", "musicStream", "showState",
-                           "console", "timerHook", "interruptVectors", "pit", "arena", "dmaController", "card", "ring",
-                           "tickPending"})
+                           "console", "timerHook", "interruptPath", "pit", "arena", "dmaController", "card", "output"})
     known.insert(name);
   const std::set<std::string> leftOut = {
       "hostSettings",      // the host's, never the show's
       "pcHost",            // the host's link
-      "keyboardFilter", "pcAfterTick", "pcMemoryObserver",  // host observers and the card's wiring
+      "keyboardFilter", "pcMemoryObserver",  // a host observer and the card's wiring
       "bus",               // port wiring: each reset maps the devices again
-      "placedBase",        // where the host put the card
+      "placement",         // where the host put the card
       "pcSoundLock", "pcDisplayLock", "interruptGate",  // locks
       "masked", "inInterrupt",  // per thread, false at every frame's end
       "sceneTable",        // the steps the timeline runs: wiring that tests stand in for
