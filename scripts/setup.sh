@@ -5,7 +5,7 @@ TAVO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$TAVO_ROOT/build}
 BUILD_TYPE=${BUILD_TYPE:-Release}
 
-tavo_packages="build-essential cmake pkg-config libsdl2-dev libsamplerate0-dev libpng-dev libgtest-dev libbenchmark-dev libopenmpt-dev libxxhash-dev ffmpeg"
+tavo_packages="build-essential cmake pkg-config libsdl2-dev libsamplerate0-dev libpng-dev libgtest-dev libbenchmark-dev libopenmpt-dev libxxhash-dev libzstd-dev ffmpeg"
 # The window tests: a virtual X display, a keyboard for it and a screenshot tool; the install
 # test: the package and desktop entry checkers.
 tavo_test_packages="xvfb xauth xdotool imagemagick lintian desktop-file-utils"

@@ -38,14 +38,18 @@ endforeach()
 # retrace, idle, keyboard and present calls, so these never wait: the devices under the port
 # bus, the card's driver, strings, console text, the renderers, the per-tick observers.
 # Leaving them out saves a tenth of the page; one named here that did wait would break the
-# show at that wait (the browser test compares frames).
+# show at that wait (the browser test compares frames). The save states, taken and restored
+# at a frame's end, never wait either.
 set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
   "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
   "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
   "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
   "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
   "*CanvasSink*" "*value_func<void (unsigned long long)>*"
-  "*CopyToDosMemory*")
+  "*CopyToDosMemory*" "*Session::OnFrameEnd*" "*Session::FrameEnded*" "*SaveShowState*" "*RestoreShowState*"
+  "*PlatformState*" "*PcSave*" "*PcRestore*" "*SoundState*" "*Engine3dState*" "*Effects2dState*"
+  "*ScenesState*" "*StatePut*" "*StateGet*" "*CompressState*" "*EncodeStateFile*"
+  "*KeepState*" "*RestoreNearest*" "*RestoreLoaded*" "*SaveRequestedStates*" "*PcStateTime*")
 list(JOIN web_never_wait "\",\"" never_wait_json)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)

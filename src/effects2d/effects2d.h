@@ -106,3 +106,9 @@ void UnpackPicture(uint8_t* target);
 void BuildPictureBackground();
 
 void ResetEffects2d();  // every record of the effects
+// A save state's part of this layer (its _state.cpp): false from a restore when the state is
+// not whole or a value is out of range.
+struct StateWriter;
+struct StateReader;
+void SaveEffects2dState(StateWriter& w);
+bool RestoreEffects2dState(StateReader& r);

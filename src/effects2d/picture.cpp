@@ -9,12 +9,6 @@ PictureState pictureState;
 
 void ResetPicture() { std::memset(&pictureState, 0, sizeof pictureState); }
 
-void ResetEffects2d() {
-  ResetScrollText();
-  ResetGreetings();
-  ResetPicture();
-}
-
 void UnpackPicture(uint8_t* target) {
   std::memset(pictureImage, 0, pictureBytes);
   uint32_t read = 0;

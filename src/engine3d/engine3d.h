@@ -234,6 +234,12 @@ void PrepareTrack();
 void AdvanceCamera(int32_t clock);  // once per presented frame, clock = the scene's tick count
 
 void ResetEngine3d();  // every record of the engine
+// A save state's part of this layer (its _state.cpp): false from a restore when the state is
+// not whole or a value is out of range.
+struct StateWriter;
+struct StateReader;
+void SaveEngine3dState(StateWriter& w);
+bool RestoreEngine3dState(StateReader& r);
 
 // ---------------------------------------------------------------------------------------
 // Inspection

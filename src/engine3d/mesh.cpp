@@ -10,14 +10,6 @@ MeshSlots meshSlotsState;
 
 void ResetMeshSlots() { std::memset(&meshSlotsState, 0, sizeof meshSlotsState); }
 
-void ResetEngine3d() {
-  ResetMeshSlots();
-  ResetViewState();
-  ResetFlareTable();
-  ResetDepthState();
-  ResetCameraTrack();
-}
-
 void FillGridIndex() {
   for (int q = 0; q < gridSize; ++q)
     for (int r = 0; r < gridSize; ++r) gridIndex[q][r] = static_cast<uint16_t>(gridSize * q + r);

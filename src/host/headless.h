@@ -31,6 +31,7 @@ class VirtualTime : public TimeSource {
   // before that tick.
   void AdvanceTo(PcTime t) override;
   PcTime Now() const { return now_; }
+  void Restored(PcTime t) override;
 
  private:
   friend void AttachHeadlessHost(int fps);

@@ -103,6 +103,14 @@ void VirtualTime::AdvanceTo(PcTime t) {
   if (t > now_) now_ = t;
 }
 
+// Frame slots up to t were observed where the state was taken: the next one is after t.
+void VirtualTime::Restored(PcTime t) {
+  now_ = t;
+  if (observerFps_ <= 0) return;
+  nextObservedFrame_ = static_cast<uint64_t>(static_cast<PcWide>(t) * observerFps_ / pitInputHz);
+  while (ObservedFrameTime(nextObservedFrame_) <= t) ++nextObservedFrame_;
+}
+
 void AttachHeadlessHost(int fps) {
   VirtualTime& shared = SharedClock();
   shared.fps_ = fps;

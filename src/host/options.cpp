@@ -15,9 +15,11 @@
 
 #include "host/capture_encoding.h"
 #include "host/export_assets.h"
+#include "host/key_table.h"
 #include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/show_link.h"
+#include "host/state_file.h"
 
 namespace {
 bool ParseInt(const std::string& text, long long low, long long high, long long& value) {
@@ -126,6 +128,30 @@ bool ParseStartAt(const std::string& value, PortOptions& o, std::string& error) 
   return false;
 }
 
+bool ParseSaveState(const std::string& value, PortOptions& o, std::string& error) {
+  const size_t colon = value.find(':');
+  long long tick = 0;
+  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
+      colon + 1 >= value.size()) {
+    error = "--save-state needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
+    return false;
+  }
+  const std::string path = value.substr(colon + 1);
+  if (!CheckWritable(path, error, "state")) return false;
+  o.saveStates.push_back({static_cast<int32_t>(tick), path, false});
+  return true;
+}
+
+bool ParseLoadState(const std::string& value, PortOptions& o, std::string& error) {
+  if (!o.loadStatePath.empty()) {
+    error = "--load-state can be given once";
+    return false;
+  }
+  if (!LoadStateFile(value, o.loadedState, o.loadedTick, error)) return false;
+  o.loadStatePath = value;
+  return true;
+}
+
 bool ParseExport(const std::string& value, PortOptions& o, std::string& error) {
   if (!CheckExportDirectory(value, error)) return false;
   o.exportDirectory = value;
@@ -167,6 +193,9 @@ const OptionEntry optionTable[] = {
      "Show nothing before WHEN (a show tick, m:ss or 'scene N'), then go on from there as asked.", ParseStartAt},
     {"--screenshot", "TICK:FILE", "Write the screen as an indexed PNG when the show clock reaches TICK; repeatable.",
      ParseScreenshot},
+    {"--save-state", "TICK:FILE", "Write the whole machine's state when the show clock reaches TICK; repeatable.",
+     ParseSaveState},
+    {"--load-state", "FILE", "Start the machine from a state file written by --save-state.", ParseLoadState},
     {"--capture", "FILE", "Render the show to a video file (.mp4, .mkv or .webm) with ffmpeg.", ParseCapture},
     {"--capture-size", "WxH", "Size of the captured video in even numbers (default 1280x960).", ParseCaptureSize},
     {"--quality", "Q", "Capture as small, share (default) or best; a .mkv is lossless at every level.", ParseQuality},
@@ -201,8 +230,8 @@ const OptionEntry* FindOption(const std::string& name) {
 // The refusal, the usage text, the man page and the README's table all come from these rows.
 const RefusedCombination refusedCombinations[] = {
     {{"--export-assets"}, "writes files without playing the show", CombinationKind::with,
-     {"--capture", "--screenshot", "--headless", "--benchmark", "--fingerprint", "--stop-at", "--start-at", "--fps",
-      "--fullscreen", "--scale", "--integer-scaling", "--aspect"}, nullptr},
+     {"--capture", "--screenshot", "--save-state", "--load-state", "--headless", "--benchmark", "--fingerprint",
+      "--stop-at", "--start-at", "--fps", "--fullscreen", "--scale", "--integer-scaling", "--aspect"}, nullptr},
     {{"--fullscreen", "--scale", "--integer-scaling"}, "is for the window", CombinationKind::with,
      {"--headless", "--benchmark", "--fingerprint", "--capture"}, nullptr},
     {{"--aspect"}, "is for the window or a capture", CombinationKind::with,
@@ -230,6 +259,20 @@ bool CheckCombinations(const PortOptions& o, Asked asked, std::string& error) {
       }
     }
   if (o.startAt >= 0 && o.stopAt >= 0 && o.stopAt <= o.startAt) error = "--stop-at must come after --start-at";
+  const int32_t loaded = o.loadedTick;
+  if (error.empty() && loaded >= 0 && o.startAt >= 0 && o.startAt < loaded)
+    error = "--start-at (tick " + std::to_string(o.startAt) + ") comes before the loaded state (tick " +
+            std::to_string(loaded) + ")";
+  else if (error.empty() && loaded >= 0 && o.stopAt >= 0 && o.stopAt <= loaded)
+    error = "--stop-at must come after the loaded state (tick " + std::to_string(loaded) + ")";
+  for (const ScreenshotRequest& shot : o.screenshots)
+    if (error.empty() && shot.tick < loaded)
+      error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before the loaded state (tick " +
+              std::to_string(loaded) + ")";
+  for (const StateSaveRequest& save : o.saveStates)
+    if (error.empty() && save.tick < loaded)
+      error = "--save-state at tick " + std::to_string(save.tick) + " comes before the loaded state (tick " +
+              std::to_string(loaded) + ")";
   for (const ScreenshotRequest& shot : o.screenshots)
     if (error.empty() && shot.tick < o.startAt)
       error = "--screenshot at tick " + std::to_string(shot.tick) + " comes before --start-at (tick " +

@@ -14,6 +14,12 @@ struct ScreenshotRequest {
   bool taken;
 };
 
+struct StateSaveRequest {
+  int32_t tick;      // the state is taken at the first frame's end with showClock >= tick
+  std::string path;  // the state file
+  bool taken;
+};
+
 // How much a capture trades encoding time for file size (a lossless .mkv is always whole).
 enum class CaptureQuality { small, share, best };
 
@@ -43,6 +49,10 @@ struct PortOptions {
   int32_t stopAt = -1;       // showClock from which Esc is held; -1 = never
   int32_t startAt = -1;      // showClock from which anything is shown or sent; -1 = from the start
   std::vector<ScreenshotRequest> screenshots;
+  std::vector<StateSaveRequest> saveStates;  // --save-state, in the order given
+  std::string loadStatePath;                 // --load-state FILE; empty = from power-on
+  std::vector<uint8_t> loadedState;          // its state, checked whole when the option was read
+  int32_t loadedTick = -1;                   // its show tick; -1 = none
   std::string exportDirectory;             // --export-assets DIR; empty = play the show
   std::vector<std::string> showArguments;  // the show's own command line, program name first
 };

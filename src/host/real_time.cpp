@@ -150,6 +150,12 @@ void RealTime::PowerOnAgain(const PcHostObservers& observers) {
   PcAttachHost({LinkNow, LinkIdle, LinkPresentWait, LinkKeyboardPolled}, observers);
 }
 
+void RealTime::Restored(PcTime t) {
+  std::lock_guard<std::mutex> lock(clockLock_);
+  base_ = t;
+  anchor_ = Clock::now();
+}
+
 void RealTime::Pause(bool on) {
   std::lock_guard<std::mutex> lock(clockLock_);
   if (mode_ == Mode::seeking) {

@@ -23,6 +23,7 @@ class RealTime : public TimeSource {
   int Finish() override;
   void Seek(std::function<bool()> reached) override;
   void PowerOnAgain(const PcHostObservers& observers) override;
+  void Restored(PcTime t) override;
   void Pause(bool on) override;
   bool Paused() const override;
 

@@ -23,6 +23,7 @@
 
 #include "host/console_line.h"
 #include "host/frame_scaler.h"
+#include "host/key_table.h"
 #include "host/message_text.h"
 #include "host/png_file.h"
 #include "host/real_time.h"
@@ -167,40 +168,58 @@ void WindowSink::JumpScene(int direction) {
   session_->JumpTo(ShowSceneCue(scene));
 }
 
-// The player's own keys; true when the key was one (it does not reach the show).
+// A jump by the table's action: scenes, seconds, the start, frames while paused.
+void WindowSink::Jump(PlayerAction action, int arg) {
+  if (!session_ || session_->Seeking()) return;
+  const int32_t now = ShowClockNow();
+  int32_t target = -1;
+  switch (action) {
+    case PlayerAction::nextScene: JumpScene(1); return;
+    case PlayerAction::previousScene: JumpScene(-1); return;
+    case PlayerAction::seekSeconds: target = now + 50 * arg; break;
+    case PlayerAction::seekStart: target = 0; break;
+    case PlayerAction::seekScene: target = ShowSceneCue(arg); break;
+    case PlayerAction::stepFrames:
+      if (!session_->Time().Paused()) return;
+      target = now + arg;  // one frame a tick at the default pace
+      break;
+    default: return;
+  }
+  if (target < 0) target = 0;
+  if (target >= showLengthTicks) target = showLengthTicks - 1;
+  if (target != now) session_->JumpTo(target);
+}
+
+// The player's own keys (key_table.cpp); true when the key was one (it does not reach the show).
 bool WindowSink::HandlePlayerKey(const SDL_KeyboardEvent& e) {
-  const SDL_Scancode key = e.keysym.scancode;
   const bool down = e.type == SDL_KEYDOWN && !e.repeat;
-  if (key == SDL_SCANCODE_F11 || (key == SDL_SCANCODE_RETURN && (e.keysym.mod & KMOD_ALT))) {
+  const bool altEnter = e.keysym.scancode == SDL_SCANCODE_RETURN && (e.keysym.mod & KMOD_ALT);
+  const PlayerKeyBinding* key =
+      altEnter ? FindPlayerKey("F11") : FindPlayerKey(SDL_GetScancodeName(e.keysym.scancode));
+  if (!key || key->action == PlayerAction::end) return false;
+  if (key->action == PlayerAction::fullscreen) {
     if (down) ToggleFullscreen();
     return true;
   }
   if (!session_) return false;
-  switch (key) {
-    case SDL_SCANCODE_SPACE:
-    case SDL_SCANCODE_P:
+  switch (key->action) {
+    case PlayerAction::pause:
       if (down) session_->Time().Pause(!session_->Time().Paused());
-      return true;
-    case SDL_SCANCODE_PAGEDOWN:
-    case SDL_SCANCODE_PAGEUP:
-      if (down) JumpScene(key == SDL_SCANCODE_PAGEDOWN ? 1 : -1);
-      return true;
-    case SDL_SCANCODE_F12:
+      break;
+    case PlayerAction::screenshot:
       if (down && !session_->Seeking()) SaveScreenshot();  // a seek's screens are not shown either
-      return true;
-    case SDL_SCANCODE_M:
+      break;
+    case PlayerAction::mute:
       if (down && audio_) audio_->ToggleMute();
-      return true;
-    case SDL_SCANCODE_EQUALS:
-    case SDL_SCANCODE_KP_PLUS:
-    case SDL_SCANCODE_MINUS:
-    case SDL_SCANCODE_KP_MINUS:
-      if (e.type == SDL_KEYDOWN && audio_)
-        audio_->ChangeVolume(key == SDL_SCANCODE_EQUALS || key == SDL_SCANCODE_KP_PLUS ? 1 : -1);
-      return true;
+      break;
+    case PlayerAction::volume:
+      if (e.type == SDL_KEYDOWN && audio_) audio_->ChangeVolume(key->arg);
+      break;
     default:
-      return false;
+      if (e.type == SDL_KEYDOWN) Jump(key->action, key->arg);  // held: again at the key's repeat
+      break;
   }
+  return true;
 }
 
 void WindowSink::HandleKey(const SDL_KeyboardEvent& e) {
@@ -238,13 +257,26 @@ std::string WindowSink::SaveScreenshot() {
   return path;
 }
 
+namespace {
+// m:ss.cc of show time at a tick.
+std::string ShowTime(int32_t tick) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d:%02d.%02d", static_cast<int>(tick / 3000), static_cast<int>(tick / 50 % 60),
+                static_cast<int>(tick % 50 * 2));
+  return text;
+}
+}  // namespace
+
 // The scene playing and the player's state.
 void WindowSink::UpdateTitle() {
   std::string title = "tavo";
   if (session_) {
     title += std::string(" - ") + ShowSceneName(session_->ScenePlaying());
-    if (session_->Seeking()) title += " - seeking";
-    else if (session_->Time().Paused()) title += " - paused";
+    const int32_t target = session_->SeekTarget();
+    if (session_->Seeking())
+      title += " - seeking to " + ShowTime(target) + " (tick " + std::to_string(target) + ")";
+    else if (session_->Time().Paused())
+      title += " - paused at " + ShowTime(ShowClockNow()) + " (tick " + std::to_string(ShowClockNow()) + ")";
   }
   if (audio_ && audio_->Muted()) title += " - muted";
   else if (audio_ && audio_->Volume() < 100) title += " - volume " + std::to_string(audio_->Volume()) + "%";
@@ -294,6 +326,24 @@ void WindowSink::DrawPauseMark(int x, int y, int w, int h) {
   }
 }
 
+// Two triangles pointing on, where the pause mark goes, while a jump runs.
+void WindowSink::DrawSeekMark(int x, int y, int w, int h) {
+  const int size = std::max(12, h / 16), right = x + w - std::max(4, w / 80) * 3, top = y + size / 2;
+  for (int t = 0; t < 2; ++t) {
+    const int left = right - (2 - t) * (size * 3 / 4);
+    for (int pass = 0; pass < 2; ++pass) {  // a black edge, then white inside it
+      SDL_SetRenderDrawColor(renderer_, pass ? 255 : 0, pass ? 255 : 0, pass ? 255 : 0, 255);
+      const int inset = pass ? 1 : 0;
+      for (int row = inset; row < size - inset; ++row) {
+        const int half = size / 2, reach = (half - std::abs(row - half)) * 3 / 4 - inset;
+        if (reach <= 0) continue;
+        const SDL_Rect line{left + inset, top + row, reach, 1};
+        SDL_RenderFillRect(renderer_, &line);
+      }
+    }
+  }
+}
+
 void WindowSink::Draw() {
   if (!session_ || !session_->Seeking()) UploadScreen();  // while seeking the last picture stays
   int w = 0, h = 0;
@@ -310,7 +360,8 @@ void WindowSink::Draw() {
   } else {
     SDL_RenderCopy(renderer_, source_, nullptr, &rect);
   }
-  if (session_ && session_->Time().Paused()) DrawPauseMark(rect.x, rect.y, rect.w, rect.h);
+  if (session_ && session_->Seeking()) DrawSeekMark(rect.x, rect.y, rect.w, rect.h);
+  else if (session_ && session_->Time().Paused()) DrawPauseMark(rect.x, rect.y, rect.w, rect.h);
   SDL_RenderPresent(renderer_);
 }
 
@@ -422,7 +473,7 @@ int RunWindowed(PortOptions& options, std::string& noDisplay) {
   SdlAudioSink audio;
   window.SetAudio(&audio);
   ScreenshotSink screenshots(options);
-  Session session(options, {time, {&window, &screenshots}, &audio, true});
+  Session session(options, {time, {&window, &screenshots}, &audio, true, true});
   const int status = session.Run();
   return session.Interrupted() ? 130 : status;
 }

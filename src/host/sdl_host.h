@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_table.h"
 #include "host/options.h"
 #include "host/session.h"
 
@@ -40,6 +41,8 @@ class WindowSink : public VideoSink {
   void HandleKey(const SDL_KeyboardEvent& e);
   bool HandlePlayerKey(const SDL_KeyboardEvent& e);
   void JumpScene(int direction);
+  void Jump(PlayerAction action, int arg);
+  void DrawSeekMark(int x, int y, int w, int h);
   void UpdateTitle();
   void ToggleFullscreen();
   bool WindowManagerRuns();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -40,6 +41,9 @@ class TimeSource {
   virtual void Seek(std::function<bool()> /*reached*/) {}
   // Machine time back to 0 and the machine powered on again, between two runs of the program.
   virtual void PowerOnAgain(const PcHostObservers& observers) { Attach(observers); }
+  // Machine time jumps to t, a restored state's, before the state's devices are restored (on
+  // the program's thread, or before Start).
+  virtual void Restored(PcTime t) = 0;
   // Stops or restarts machine time (tick, retrace and card clocks with it); real sources only.
   virtual void Pause(bool /*on*/) {}
   virtual bool Paused() const { return false; }
@@ -75,6 +79,13 @@ struct SessionParts {
   std::vector<VideoSink*> video;  // in the order they are called; may be empty
   AudioSink* audio = nullptr;     // null: the card plays to nobody
   bool catchInterrupt = false;    // Ctrl-C ends the show through its shutdown; a second one at once
+  bool keepStates = false;        // keep states as the show plays, so jumps back restore one
+};
+
+// The states a session keeps: compressed, by show tick, within a memory bound.
+struct KeptState {
+  std::vector<uint8_t> packed;  // CompressState of the raw state
+  size_t rawSize = 0;
 };
 
 // One session at a time. Begin/Done/End let a host that cannot block drive it from its own
@@ -86,7 +97,8 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  std::function<int()> program;  // the show's whole program unless replaced (export)
+  // The show's whole program (the rest of it from a loaded state) unless set (export).
+  std::function<int()> program;
 
   void Begin();
   bool Done() const { return parts_.time.Done(); }
@@ -96,8 +108,17 @@ class Session {
   // Esc is held from now on, so the show ends through its own shutdown.
   void RequestEnd() { endRequested_.store(true); }
   // The show runs on virtual time to show tick `tick`, the sinks getting nothing till then:
-  // forward from here, or for an earlier tick replayed from power-on with the same seed.
+  // from the nearest kept state before it (keepStates, or a loaded state) where that is
+  // nearer than here, else on from here, or for an earlier tick replayed from power-on with
+  // the same seed. Any thread.
   void JumpTo(int32_t tick);
+  int32_t SeekTarget() const { return seekTarget_.load(); }  // -1 when not seeking
+  // What the kept states hold: their number and compressed bytes (the program's thread, or
+  // after the run).
+  size_t KeptStates() const { return kept_.size(); }
+  size_t KeptBytes() const { return keptBytes_; }
+  static constexpr size_t keptBytesLimit = 64u << 20;
+  static constexpr int32_t keepEveryTicks = 250;  // a state every 5 s of show time, and at each scene
   // A key for the show (make code, | 80h for its release): given at once, or once the show has
   // read the one before, so a press and its release never fall between two of its polls.
   void QueueKey(uint8_t code, bool producesCharacter);
@@ -119,6 +140,13 @@ class Session {
   bool SeekReached();
   void NextKey();
   int RunProgramAndReplays();
+  static bool FrameEnded();
+  bool OnFrameEnd();
+  void SaveRequestedStates();
+  void KeepState();
+  bool RestoreNearest(int32_t target, int32_t now);
+  void RestoreLoaded();
+  void ReportStatesNotSaved();
 
   const PortOptions& options_;
   SessionParts parts_;
@@ -130,4 +158,13 @@ class Session {
   std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
   bool keyUnread_ = false;                  // the last code given has not been read yet
   bool catching_ = false;  // our SIGINT handler is installed
+  std::atomic<bool> restorePending_{false};  // a jump waits for the next frame's end to restore
+  std::atomic<bool> jumpBack_{false};        // that jump is to an earlier tick
+  // The program's thread only, or before Start and after Finish:
+  std::vector<StateSaveRequest> saves_;      // --save-state requests, marked when taken
+  std::map<int32_t, KeptState> kept_;        // by show tick at the frame's end
+  size_t keptBytes_ = 0;                     // compressed bytes in kept_
+  int keptScene_ = -1;                       // scene of the last kept state
+  std::vector<uint8_t> raw_;                 // scratch for a state
+  bool statesFailed_ = false;                // a --save-state file was not written (said why)
 };

@@ -11,16 +11,15 @@ int ShowSceneCount() { return sceneCount; }
 const char* ShowSceneName(int scene) { return sceneNames[scene >= 0 && scene <= sceneCount ? scene : 0]; }
 int RunShowProgram() { return RunProgram(); }
 int32_t ShowSceneCue(int scene) { return sceneBlocks[scene >= 1 && scene <= sceneCount ? scene - 1 : 0].cue; }
-// The console's sink and the command line are the host's, not the show's: they stay.
+int ResumeShowProgram() { return ResumeProgram(); }
 void ShowPrepareReplay() {
   const int32_t seed = randomizeTaken;
-  const ConsoleSink sink = consoleSink;
-  const int argumentCount = console.argumentCount;
-  const char* const* argumentValues = console.argumentValues;
   ResetShowState();
-  consoleSink = sink;
-  console.argumentCount = argumentCount;
-  console.argumentValues = argumentValues;
   randomizeFixed = true;
   randomizeSeed = seed;
 }
+void ShowPowerOn() { ResetShowState(); }
+bool ShowSaveState(std::vector<uint8_t>& state) { return SaveShowState(state); }
+bool ShowRestoreState(const std::vector<uint8_t>& state) { return RestoreShowState(state.data(), state.size()); }
+uint64_t ShowStateLayoutId() { return ShowStateLayout(); }
+void ShowObserveFrameEnds(bool (*frameEnded)()) { hostSettings.frameEnded = frameEnded; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 int32_t ShowClockNow();              // ticks since the show began (0 in start-up)
 bool ShowClockRunning();             // the clock counts show time, not start-up time
@@ -12,6 +13,14 @@ const char* ShowSceneName(int scene);  // 0 is start-up; anything past the last 
 constexpr int32_t showLengthTicks = 10788;  // a whole show's clock at its end
 int32_t ShowSceneCue(int scene);     // show tick at which scene 1..ShowSceneCount() starts
 int RunShowProgram();                // the whole program; its exit status
+int ResumeShowProgram();             // the rest of the program from a restored state; its status
 // The show as freshly loaded (the PC powered on too), taking again the seed its last run took:
 // a replay from power-on shows the same frames.
 void ShowPrepareReplay();
+void ShowPowerOn();  // the show as freshly loaded, the PC powered on; the host's settings stay
+// Save states of the whole machine, data only, at a frame's end (see hostSettings.frameEnded).
+bool ShowSaveState(std::vector<uint8_t>& state);
+bool ShowRestoreState(const std::vector<uint8_t>& state);  // false: not whole or out of range
+uint64_t ShowStateLayoutId();
+// Calls frameEnded at the end of every frame-loop pass; null: none.
+void ShowObserveFrameEnds(bool (*frameEnded)());

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "host/key_table.h"
 #include "host/options.h"
 
 namespace {
@@ -16,19 +17,17 @@ struct TextRow {
   const char* text;  // one sentence or more
 };
 
-const TextRow keyRows[] = {
-    {"Esc", "End the show through its closing lines (closing the window does the same)."},
-    {"Space or P", "Pause and resume: the picture, the sound and the machine's clocks."},
-    {"PgDn / PgUp", "Go to the start of the next / the previous scene."},
-    {"F12", "Save the show's screen as tavo-shot-TICK.png in the current directory."},
-    {"M, + and -", "Mute, louder, softer (the window's sound only)."},
-    {"F11 or Alt+Enter", "Fullscreen on and off."},
-};
+// The key table's rows as the text's rows.
+std::vector<TextRow> KeyRows() {
+  std::vector<TextRow> rows;
+  for (int r = 0; r < playerKeyRowCount; ++r) rows.push_back({playerKeyRows[r].label, playerKeyRows[r].help});
+  return rows;
+}
 
 const TextRow exitRows[] = {
     {"0", "The show ended, or what was asked was answered."},
-    {"1", "The run failed: a screenshot or exported file not written, a screenshot tick never reached, "
-          "the encoder failing, the display lost, or the output not writable."},
+    {"1", "The run failed: a screenshot, state or exported file not written, a screenshot or state tick "
+          "never reached, the encoder failing, the display lost, or the output not writable."},
     {"2", "A bad command line or output path, found before anything starts."},
     {"129, 131, 143", "A capture ended by SIGHUP, SIGQUIT or SIGTERM: no file written."},
     {"130", "Ctrl-C: a capture keeps the frames encoded so far (a second Ctrl-C keeps none)."},
@@ -149,7 +148,7 @@ std::string UsageText(int columns) {
   text += Wrapped(tickNote, width, "", 4) + Wrapped("Refused together (status 2, before anything starts):", width, "", 4);
   for (const RefusedCombination& rule : RefusedCombinations()) text += Wrapped(Sentence(rule), width, "  ", 4);
   text += Wrapped(noDisplayNote, width, "", 4) + Wrapped(captureNote, width, "", 4) + "Keys in the window:\n";
-  for (const TextRow& key : keyRows) text += Entry(key.term, key.text, width, column);
+  for (const TextRow& key : KeyRows()) text += Entry(key.term, key.text, width, column);
   text += "Exit status:\n";
   for (const TextRow& exit : exitRows) text += Entry(exit.term, exit.text, width, column);
   return text;
@@ -169,7 +168,8 @@ std::string ManPage(std::string_view page, std::string_view version) {
   Fill(text, "@TAVO_VERSION@", std::string(version));
   Fill(text, "@TAVO_OPTIONS@", options);
   Fill(text, "@TAVO_COMBINATIONS@", combinations);
-  Fill(text, "@TAVO_KEYS@", RoffList(keyRows, std::size(keyRows)));
+  const std::vector<TextRow> keys = KeyRows();
+  Fill(text, "@TAVO_KEYS@", RoffList(keys.data(), keys.size()));
   Fill(text, "@TAVO_EXIT_STATUS@", RoffList(exitRows, std::size(exitRows)));
   return text;
 }

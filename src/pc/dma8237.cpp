@@ -16,6 +16,7 @@
 // registers, request, master clear and multi-mask ports, address decrement, auto-initialise,
 // write and verify transfers, and memory-to-memory moves.
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 DmaController dmaController;
 
@@ -96,9 +97,19 @@ bool DmaFetch(int channel, uint8_t& value) {
   return true;
 }
 
+// The observer is the card's wiring, set by its reset: not part of a state.
+void PcSaveDma(StateWriter& w) {
+  StatePutRecord(w, dmaChannels);
+  StatePutRecord(w, dmaFlipFlopHigh);
+}
+bool PcRestoreDma(StateReader& r) { return StateGetRecord(r, dmaChannels) && StateGetRecord(r, dmaFlipFlopHigh); }
+
 void PcResetDma() {
-  for (DmaChannelState& ch : dmaChannels) ch = {0, 0, 0, 0, 0, 0, true, false};
-  dmaFlipFlopHigh = false;
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  void (*const observer)() = dmaObserver;  // the card's wiring, not the controller's state
+  ResetRecord(dmaController);
+  for (DmaChannelState& ch : dmaChannels) ch.masked = true;
+  dmaObserver = observer;
   PcMapPorts(0x00, 0x0C, DmaRead, DmaWrite);
   PcMapPorts(0x81, 0x83, nullptr, DmaWrite);
   PcMapPorts(0x87, 0x87, nullptr, DmaWrite);

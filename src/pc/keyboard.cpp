@@ -5,6 +5,7 @@
 // discarded by the show, so only the emptying is modelled. Left out: 64h status, commands,
 // LEDs, the BIOS shift state.
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 std::atomic<uint8_t> keyboardScanCode{0};
 std::atomic<int> keyboardTypeAhead{0};
@@ -24,6 +25,22 @@ void PcKeyEvent(uint8_t scanCode, bool producesCharacter) {
 
 void PcDosFlushAndRead() { keyboardTypeAhead.store(0); }
 
+void PcSaveKeyboard(StateWriter& w) {
+  StatePutRecord(w, keyboardScanCode.load());
+  StatePutRecord(w, keyboardTypeAhead.load());
+}
+
+bool PcRestoreKeyboard(StateReader& r) {
+  uint8_t code = 0;
+  int typeAhead = 0;
+  if (!StateGetRecord(r, code) || !StateGetRecord(r, typeAhead)) return false;
+  if (typeAhead < 0 || typeAhead > 15) return StateFail(r);
+  keyboardScanCode.store(code);
+  keyboardTypeAhead.store(typeAhead);
+  return true;
+}
+
+// Atomics (the window's thread gives keys) cannot be assigned as a record: field by field.
 void PcResetKeyboard() {
   keyboardScanCode.store(0);
   keyboardTypeAhead.store(0);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 uint8_t pcMemory[pcMemorySize];
 
@@ -21,10 +22,10 @@ struct DosBlock {
 constexpr int maxDosBlocks = 64;
 // The allocator's state; DosResetArena is its reset.
 struct DosArena {
-  DosBlock dosBlocks[maxDosBlocks];  // blocks held, in no order
-  uint16_t arenaFirst;               // first free paragraph after the program
-  uint16_t nextSelector;             // selector of the next allocation, from 00A7h in steps of 8
-} arena = {{}, dosArenaFirstDefault, 0x00A7};
+  DosBlock dosBlocks[maxDosBlocks] = {};          // blocks held, in no order
+  uint16_t arenaFirst = dosArenaFirstDefault;     // first free paragraph after the program
+  uint16_t nextSelector = 0x00A7;                 // selector of the next allocation, from 00A7h in steps of 8
+} arena;
 constexpr auto& dosBlocks = arena.dosBlocks;
 constexpr auto& arenaFirst = arena.arenaFirst;
 constexpr auto& nextSelector = arena.nextSelector;
@@ -65,9 +66,25 @@ uint8_t PcReadByte(uint32_t physical) {
 }
 
 void DosResetArena(uint16_t firstSegment) {
-  std::memset(dosBlocks, 0, sizeof dosBlocks);
+  ResetRecord(arena);
   arenaFirst = firstSegment;
-  nextSelector = 0x00A7;
+}
+
+void PcResetMemory() {
+  std::memset(pcMemory, 0, sizeof pcMemory);
+  DosResetArena();
+}
+
+void PcSaveMemory(StateWriter& w) {
+  StatePut(w, pcMemory, sizeof pcMemory);
+  StatePutRecord(w, arena);
+}
+
+bool PcRestoreMemory(StateReader& r) {
+  if (!StateGet(r, pcMemory, sizeof pcMemory) || !StateGetRecord(r, arena)) return false;
+  for (const DosBlock& b : dosBlocks)
+    if (b.selector != 0 && uint32_t{b.segment} + b.paragraphs > dosArenaEnd) return StateFail(r);
+  return true;
 }
 
 bool DosAllocate(uint16_t paragraphs, uint16_t& segment, uint16_t& selector) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -64,7 +65,7 @@ uint8_t PcPortIn(uint16_t port);  // unmapped ports read FFh
 // references into them. Each device's PcReset... puts its record back to power-on.
 constexpr uint32_t videoMemorySize = 4 * 65536;  // the 256000 visible bytes plus bank slack
 struct VesaState {
-  uint8_t videoMemory[videoMemorySize];  // one byte a pixel in mode 100h, row-major
+  uint8_t videoMemory[videoMemorySize] = {};  // one byte a pixel in mode 100h, row-major
   uint16_t videoMode = 3;                // 3 = 80x25 text, 0x100 = 640x400x256
   uint16_t videoBank = 0;                // position of window A in 64 KiB steps, 0..3
 };
@@ -112,8 +113,16 @@ struct PcVector {
   InterruptHandler handler;  // null: the BIOS's handler that only returns
   uint16_t selector;
 };
-extern PcVector interruptVectors[256];
-extern void (*pcAfterTick)();  // host observer, run after each delivered timer tick
+// The interrupt path: the vectors, a tick held while masked, and the host's observer of ticks
+// (wiring, not part of a state). Reset whole by PcResetPit.
+struct InterruptPath {
+  PcVector interruptVectors[256] = {};  // by interrupt number
+  bool tickPending = false;             // a tick came due while masked (single-threaded hosts)
+  void (*pcAfterTick)() = nullptr;      // host observer, run after each delivered timer tick
+};
+extern InterruptPath interruptPath;
+inline constexpr auto& interruptVectors = interruptPath.interruptVectors;
+inline constexpr auto& pcAfterTick = interruptPath.pcAfterTick;
 void PcMaskInterrupts();       // CLI from the program; ticks wait until PcUnmaskInterrupts
 void PcUnmaskInterrupts();
 bool PcInInterrupt();
@@ -137,9 +146,9 @@ struct DmaChannelState {
   bool terminalCount;       // reached; cleared by programming address or count again
 };
 struct DmaController {
-  DmaChannelState dmaChannels[4];  // channels 0-3
-  bool dmaFlipFlopHigh;            // next address/count byte is the high byte
-  void (*dmaObserver)();           // run before every register access (the sound card catches up)
+  DmaChannelState dmaChannels[4] = {};  // channels 0-3
+  bool dmaFlipFlopHigh = false;         // next address/count byte is the high byte
+  void (*dmaObserver)() = nullptr;      // run before every register access (the sound card catches up)
 };
 extern DmaController dmaController;
 inline constexpr auto& dmaChannels = dmaController.dmaChannels;
@@ -158,6 +167,7 @@ constexpr uint32_t soundStreamRate = 8547;       // output samples a second at t
 // Puts the card at base 220h, 240h, 260h or 280h (0: no card) now and at every PcReset.
 void PcPlaceSoundCard(uint16_t base);
 uint16_t PcSoundCardBase();
+void PcSoundCardCatchUp();  // plays every slot finished by now (DMA and the ring move with it)
 struct SoundCardStatus {
   bool speakerOn;
   uint8_t timeConstant;
@@ -178,10 +188,36 @@ uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count);
 void PcReset();
 // Power-on: the card back at its default base 220h, then PcReset.
 void PcPowerOn();
+void PcResetMemory();  // all zero, the DOS arena empty
 void PcResetVesa();
 void PcResetVga();
 void PcResetKeyboard();
 void PcResetPit();
 void PcResetDma();
 void PcResetSoundCard();
-extern void (*pcResetExtra)();
+
+// ---- Save states ----------------------------------------------------------------------------
+// The machine as data: machine time, memory, every device's registers, the card's ring. An
+// interrupt handler is stored as its place in known (the handlers the program installs);
+// false when a vector holds one that is not there. A restore changes the devices only; the
+// host sets its clock first, to PcStateTime of the state. False: the state is not whole or
+// holds a value out of range (the machine is then half restored: power it on again).
+struct StateWriter;
+struct StateReader;
+bool PcSaveState(StateWriter& w, const InterruptHandler* known, int knownCount);
+bool PcRestoreState(StateReader& r, const InterruptHandler* known, int knownCount);
+bool PcStateTime(const uint8_t* state, size_t size, PcTime& t);
+void PcSaveMemory(StateWriter& w);
+bool PcRestoreMemory(StateReader& r);
+void PcSaveVesa(StateWriter& w);
+bool PcRestoreVesa(StateReader& r);
+void PcSaveVga(StateWriter& w);
+bool PcRestoreVga(StateReader& r);
+void PcSaveKeyboard(StateWriter& w);
+bool PcRestoreKeyboard(StateReader& r);
+bool PcSaveInterrupts(StateWriter& w, const InterruptHandler* known, int knownCount);
+bool PcRestoreInterrupts(StateReader& r, const InterruptHandler* known, int knownCount);
+void PcSaveDma(StateWriter& w);
+bool PcRestoreDma(StateReader& r);
+void PcSaveSoundCard(StateWriter& w);
+bool PcRestoreSoundCard(StateReader& r);

@@ -8,16 +8,16 @@
 // While the program has interrupts masked (CLI), a due pulse waits until STI.
 // Left out: channels 1 and 2, reading counts back, latching, BCD, modes other than the rate.
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 PitChannel0 pit;
-PcVector interruptVectors[256];
-void (*pcAfterTick)() = nullptr;
+InterruptPath interruptPath;
 
 namespace {
 std::recursive_mutex interruptGate;  // held by the program while masked, by a tick while it runs
 thread_local bool masked = false;
 thread_local bool inInterrupt = false;
-bool tickPending = false;  // a tick came due while masked (single-threaded hosts)
+constexpr auto& tickPending = interruptPath.tickPending;
 
 void PitWrite(uint16_t port, uint8_t value) {
   if (port == 0x43) {
@@ -82,13 +82,49 @@ bool PcDeliverDueTick(PcTime now) {
   return true;
 }
 
+// A handler is saved as its place in known (0: none); one not there cannot be saved.
+bool PcSaveInterrupts(StateWriter& w, const InterruptHandler* known, int knownCount) {
+  StatePutRecord(w, pit.divisor);
+  StatePutRecord(w, pit.nextTick.load());
+  StatePutRecord(w, pit.mode);
+  StatePutRecord(w, pit.highNext);
+  StatePutRecord(w, pit.lowByte);
+  StatePutRecord(w, tickPending);
+  bool all = true;
+  for (const PcVector& v : interruptVectors) {
+    int32_t index = 0;
+    for (int k = 0; v.handler && k < knownCount && index == 0; ++k)
+      if (known[k] == v.handler) index = k + 1;
+    all = all && (index != 0 || !v.handler);
+    StatePutRecord(w, index);
+    StatePutRecord(w, v.selector);
+  }
+  return all;
+}
+
+bool PcRestoreInterrupts(StateReader& r, const InterruptHandler* known, int knownCount) {
+  PcTime next = 0;
+  if (!StateGetRecord(r, pit.divisor) || !StateGetRecord(r, next) || !StateGetRecord(r, pit.mode) ||
+      !StateGetRecord(r, pit.highNext) || !StateGetRecord(r, pit.lowByte) || !StateGetRecord(r, tickPending))
+    return false;
+  if (pit.divisor < 1 || pit.divisor > 65536) return StateFail(r);
+  pit.nextTick.store(next);
+  for (PcVector& v : interruptVectors) {
+    int32_t index = 0;
+    if (!StateGetRecord(r, index) || !StateGetRecord(r, v.selector)) return false;
+    if (index < 0 || index > knownCount) return StateFail(r);
+    v.handler = index == 0 ? nullptr : known[index - 1];
+  }
+  return true;
+}
+
+// The channel holds an atomic (the ticking thread reads nextTick): set field by field.
 void PcResetPit() {
   pit.divisor = 65536;
   pit.nextTick.store(PcNow() + pit.divisor);
   pit.mode = 0x36;
   pit.highNext = false;
   pit.lowByte = 0;
-  for (PcVector& v : interruptVectors) v = {};
-  tickPending = false;
+  ResetRecord(interruptPath);
   PcMapPorts(0x40, 0x43, nullptr, PitWrite);
 }

@@ -34,9 +34,11 @@
 // any thread; pcSoundLock keeps the card, the DMA controller and memory writes in one order.
 // Left out: DSP version and other commands, 16-bit and auto-initialised DMA, the mixer, FM,
 // the card's interrupt (the show does not use it), the data-available port +0Eh.
+#include <cstring>
 #include <mutex>
 
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 std::recursive_mutex pcSoundLock;
 void (*pcMemoryObserver)() = nullptr;
@@ -61,8 +63,16 @@ struct SoundCard {
 };
 
 SoundCard card = {};
-uint16_t placedBase = 0x220;  // where PcReset puts the card; survives resets
-uint8_t ring[soundStreamSlots];  // finished slots, slot k at k % soundStreamSlots; 128 at reset
+// The finished slots, apart from the card's registers: a save state holds both.
+struct CardOutput {
+  uint8_t ring[soundStreamSlots];  // slot k at k % soundStreamSlots; 128 at reset
+} output;
+constexpr auto& ring = output.ring;
+// The host's choice, which every reset keeps: not the card's state.
+struct CardPlacement {
+  uint16_t placedBase = 0x220;  // where PcReset puts the card: 220h, 240h, 260h, 280h or 0 (none)
+} placement;
+constexpr auto& placedBase = placement.placedBase;
 
 uint32_t RateOf(uint8_t tc) { return 1000000u / (256u - tc); }
 
@@ -87,6 +97,7 @@ bool FetchForBlock(uint8_t& value) {
 // Plays every slot finished by t. No event before t can change them any more.
 void Commit(PcTime t) {
   const uint64_t target = SlotsAt(t);
+  if (target <= card.finished) return;  // a clock behind the card's (set back for a restore) plays nothing
   const uint64_t keepFrom = target > soundStreamSlots ? target - soundStreamSlots : 0;
   uint64_t k = card.finished;
   while (k < target) {
@@ -186,18 +197,44 @@ void CatchUp() {
 void PcResetSoundCard() {
   std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   if (card.base != 0) PcUnmapPorts(card.base, static_cast<uint16_t>(card.base + 0xF));
-  card = {};
+  ResetRecord(card);
   card.base = placedBase;
   card.resetLatch = 0;
   card.readData = 0xFF;  // nothing to read before the first reset
   card.timeConstant = 139;
   card.rate = RateOf(139);
   card.rateTime = PcNow();
-  for (uint8_t& v : ring) v = 128;
+  std::memset(&output, 128, sizeof output);  // the whole record: 128 is its power-on value
   dmaObserver = CatchUp;
   pcMemoryObserver = CatchUp;
   if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);
 }
+
+// The card at the saved base, with its stream clock and the ring of finished slots; its
+// ports follow it.
+void PcSaveSoundCard(StateWriter& w) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  Commit(PcNow());
+  StatePutRecord(w, card);
+  StatePut(w, ring, sizeof ring);
+}
+
+bool PcRestoreSoundCard(StateReader& r) {
+  std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
+  SoundCard read{};
+  if (!StateGetRecord(r, read)) return false;
+  const bool placeable = read.base == 0 || read.base == 0x220 || read.base == 0x240 || read.base == 0x260 ||
+                         read.base == 0x280;
+  if (!placeable || read.argumentsHeld > 2 || read.rate != RateOf(read.timeConstant) || read.rateSlot > read.finished)
+    return StateFail(r);
+  if (!StateGet(r, ring, sizeof ring)) return false;
+  if (card.base != 0) PcUnmapPorts(card.base, static_cast<uint16_t>(card.base + 0xF));
+  card = read;
+  if (card.base != 0) PcMapPorts(card.base, static_cast<uint16_t>(card.base + 0xF), CardRead, CardWrite);
+  return true;
+}
+
+void PcSoundCardCatchUp() { CatchUp(); }
 
 void PcPlaceSoundCard(uint16_t base) {
   placedBase = base;

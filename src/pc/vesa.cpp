@@ -8,13 +8,15 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 VesaState vesa;
 
-void PcResetVesa() {
-  std::memset(videoMemory, 0, sizeof videoMemory);
-  videoMode = 3;
-  videoBank = 0;
+void PcResetVesa() { ResetRecord(vesa); }
+void PcSaveVesa(StateWriter& w) { StatePutRecord(w, vesa); }
+bool PcRestoreVesa(StateReader& r) {
+  if (!StateGetRecord(r, vesa)) return false;
+  return videoBank < 4 || StateFail(r);
 }
 std::mutex pcDisplayLock;
 

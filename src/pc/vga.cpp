@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/state_io.h"
 
 VgaDac vgaDac;
 
@@ -85,8 +86,11 @@ void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]) {
   for (uint32_t i = 0; i < screenBytes; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
 }
 
+void PcSaveVga(StateWriter& w) { StatePutRecord(w, vgaDac); }
+bool PcRestoreVga(StateReader& r) { return StateGetRecord(r, vgaDac); }
+
 void PcResetVga() {
-  std::memset(&vgaDac, 0, sizeof vgaDac);
+  ResetRecord(vgaDac);
   PcMapPorts(0x3C7, 0x3C9, DacRead, DacWrite);
   PcMapPorts(0x3DA, 0x3DA, DacRead, DacWrite);
 }

@@ -65,6 +65,15 @@ struct TimerHook {
 extern TimerHook timerHook;
 void ResetTimerHook();  // no service, no kept vector
 void TickHandler();
+
+// The whole platform and the virtual PC under it (platform_state.cpp): power-on, and a save
+// state's part of them. services: the timer services the caller may have hooked, stored by
+// their place in that list; false from a save when one hooked is not in it.
+struct StateWriter;
+struct StateReader;
+void ResetPlatform();  // the runtime's records, the images and the timer hook; not the PC
+bool SavePlatformState(StateWriter& w, void (*const* services)(), int serviceCount);
+bool RestorePlatformState(StateReader& r, void (*const* services)(), int serviceCount);
 void HookTimer(void (*service)());  // keeps the old 1Ch vector, installs TickHandler, 50 Hz
 void UnhookTimer();  // 18.2 Hz, old vector back
 

@@ -1,6 +1,7 @@
 // Runtime services: the generator, rounding, reals, strings, command line, console text,
 // CPU flags and exit. Console text is code page 437 converted to UTF-8 for today's terminals,
 // with plain line feeds.
+#include "pc/state_io.h"
 #include "platform/runtime.h"
 
 #include <unistd.h>
@@ -20,8 +21,9 @@
 RandomGenerator randomGenerator;
 CpuFlags cpuFlags;
 ConsoleState console;
+HostSettings hostSettings;
 
-void ResetCpuFlags() { cpuFlags = CpuFlags{}; }
+void ResetCpuFlags() { ResetRecord(cpuFlags); }
 void ResetConsole() { console = ConsoleState{}; }
 void ResetRuntime() {
   ResetRandom();
@@ -69,7 +71,7 @@ void Randomize() {
   randSeed = randomizeTaken = static_cast<int32_t>(high * 65536u + low);
 }
 
-void ResetRandom() { randomGenerator = RandomGenerator{}; }
+void ResetRandom() { ResetRecord(randomGenerator); }
 
 // ---- Numbers ----------------------------------------------------------------------------
 
@@ -121,15 +123,15 @@ ShortString SubString(const ShortString& s, int32_t index, int32_t count) {
 // ---- Command line -----------------------------------------------------------------------
 
 void SetArguments(int count, const char* const* values) {
-  console.argumentCount = count;
-  console.argumentValues = values;
+  hostSettings.argumentCount = count;
+  hostSettings.argumentValues = values;
 }
 
-int ArgumentCount() { return console.argumentCount > 0 ? console.argumentCount - 1 : 0; }
+int ArgumentCount() { return hostSettings.argumentCount > 0 ? hostSettings.argumentCount - 1 : 0; }
 
 ShortString Argument(int k) {
-  if (k < 0 || k >= console.argumentCount || console.argumentValues == nullptr) return {};  // 0 is the program
-  return MakeShortString(console.argumentValues[k]);
+  if (k < 0 || k >= hostSettings.argumentCount || hostSettings.argumentValues == nullptr) return {};  // 0 is the program
+  return MakeShortString(hostSettings.argumentValues[k]);
 }
 
 // ---- Console text -----------------------------------------------------------------------

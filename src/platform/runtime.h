@@ -66,21 +66,17 @@ struct RandomGenerator {
   int32_t randSeed = 0;         // public seed, written by Randomize and by the generator's steps
   int32_t lastSeed = 0;         // seed as the generator last left it; 0 at start
   bool reseedPending = true;    // true until the first call reseeds
-  bool randomizeFixed = false;  // port option: Randomize takes randomizeSeed, not the time of day
-  int32_t randomizeSeed = 0;    // the seed Randomize takes when randomizeFixed
   int32_t randomizeTaken = 0;   // the seed the last Randomize took (a replay takes it again)
 };
 extern RandomGenerator randomGenerator;
 inline constexpr auto& randSeed = randomGenerator.randSeed;
 inline constexpr auto& lastSeed = randomGenerator.lastSeed;
 inline constexpr auto& reseedPending = randomGenerator.reseedPending;
-inline constexpr auto& randomizeFixed = randomGenerator.randomizeFixed;
-inline constexpr auto& randomizeSeed = randomGenerator.randomizeSeed;
 inline constexpr auto& randomizeTaken = randomGenerator.randomizeTaken;
 
 void Randomize();
 int32_t Random(int32_t n);  // next value in 0..n-1; 0 for n = 0 (still steps)
-void ResetRandom();         // the whole record as at program start, port option off
+void ResetRandom();         // the whole record as at program start
 
 // Nearest, ties to even, whatever the FPU rounding mode: from the bits, so no mode to save;
 // beyond 32 bits (or a NaN) -2^31, as the FPU's masked 32-bit store gives.
@@ -104,15 +100,27 @@ ShortString Argument(int k);
 using ConsoleSink = void (*)(std::string_view utf8);
 void StdoutSink(std::string_view utf8);
 struct ConsoleState {
-  ConsoleSink consoleSink = StdoutSink;      // where flushed text goes; standard output by default
   std::string consoleBuffer;                 // code page 437 text written since the last flush
   bool consoleAtLineStart = true;            // the last flushed character was a line feed
-  int argumentCount = 0;                     // SetArguments' count, program name included
-  const char* const* argumentValues = nullptr;  // SetArguments' values, owned by the caller
 };
 extern ConsoleState console;
-inline constexpr auto& consoleSink = console.consoleSink;
-void ResetConsole();  // standard output, nothing pending, no command line
+void ResetConsole();  // nothing pending, at a line start
+
+// What the host chose for this process: neither a reset nor a restored state touches it.
+struct HostSettings {
+  ConsoleSink consoleSink = StdoutSink;         // where flushed text goes; standard output by default
+  int argumentCount = 0;                        // SetArguments' count, program name included
+  const char* const* argumentValues = nullptr;  // SetArguments' values, owned by the caller
+  bool randomizeFixed = false;  // Randomize takes randomizeSeed, not the time of day
+  int32_t randomizeSeed = 0;    // the seed Randomize takes when randomizeFixed
+  // At the end of every frame-loop pass, where the whole machine's state is known; true: the
+  // machine was restored to another such moment, and the timeline is entered again there.
+  bool (*frameEnded)() = nullptr;
+};
+extern HostSettings hostSettings;
+inline constexpr auto& consoleSink = hostSettings.consoleSink;
+inline constexpr auto& randomizeFixed = hostSettings.randomizeFixed;
+inline constexpr auto& randomizeSeed = hostSettings.randomizeSeed;
 void WriteText(std::string_view s, int width = 0);
 void WriteChar(char c);
 void WriteInt(int32_t value, int width = 0);
@@ -131,7 +139,7 @@ extern CpuFlags cpuFlags;
 inline constexpr auto& cpuHasMmx = cpuFlags.cpuHasMmx;
 inline constexpr auto& cpuHas3D = cpuFlags.cpuHas3D;
 void ResetCpuFlags();  // both false, as before InitRuntime
-void ResetRuntime();   // every record of this file
+void ResetRuntime();   // every record of this file but the host's settings
 
 void InitRuntime();  // FPU mode, CPU flags, fatal-error path
 [[noreturn]] void Terminate(int exitCode);

@@ -1,11 +1,12 @@
 // Timing and input: the retrace wait, the keyboard poll, the interval timer with its hook.
 // What a tick does is the caller's: this file only runs the service it was given.
+#include "pc/state_io.h"
 #include "pc/pc.h"
 #include "platform/machine.h"
 
 TimerHook timerHook;
 
-void ResetTimerHook() { timerHook = TimerHook{}; }
+void ResetTimerHook() { ResetRecord(timerHook); }
 
 void IdleWait() { PcIdle(); }
 

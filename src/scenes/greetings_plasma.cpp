@@ -2,6 +2,7 @@
 // canvas in workBufferA, flashes on each greeting period and the closing fade to black.
 // The canvas contents and the release timetable belong to the greetings; this file only
 // reads the canvas, sinks it and reacts to the period boundary.
+#include "pc/state_io.h"
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,7 @@
 
 Scene6State scene6State;
 
-void ResetScene6() { scene6State = Scene6State{}; }
+void ResetScene6() { ResetRecord(scene6State); }
 
 // Every second warm ramp step, up to the brightest and back down, so wrapped values stay smooth.
 void GreetingColours(uint8_t rgb[256][3]) {

@@ -1,6 +1,7 @@
 // Scene 3, the flight past the lettering in the bowl world: the set-up, and per frame the
 // fade-out, the trail rule, the grid and noise overlays and the dissolve-in. The 3D drawing
 // and the camera track belong to engine3d; cues, polling and counting to the timeline.
+#include "pc/state_io.h"
 #include "scenes/flight_keys.h"
 #include "engine3d/engine3d.h"
 #include "platform/machine.h"
@@ -16,7 +17,7 @@ constexpr RendererVariant scene3Variant = {false, false, false, false, -120, -12
 
 void RenderScene3(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene3Variant, false); }
 
-void ResetScene3() { scene3State = Scene3State{}; }
+void ResetScene3() { ResetRecord(scene3State); }
 
 namespace {
 uint8_t* const dissolveMap = workBufferA;

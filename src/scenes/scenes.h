@@ -107,4 +107,10 @@ inline constexpr auto& flashPending = scene6State.flashPending;
 void ResetScene6();  // all zero, as before SetupScene6
 
 // The clocks and every scene's record (title, stone circle, 3, 4, 6) to power-on.
-void ResetScenes();
+void ResetScenes();  // every record of the scenes and the clocks
+// A save state's part of this layer (its _state.cpp): false from a restore when the state is
+// not whole or a value is out of range.
+struct StateWriter;
+struct StateReader;
+void SaveScenesState(StateWriter& w);
+bool RestoreScenesState(StateReader& r);

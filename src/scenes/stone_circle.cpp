@@ -2,6 +2,7 @@
 // and camera keys, then per pass the fades, the mode cues with their white flashes, the 3D frame
 // with the scroll text, the camera step and the turning rings. Counting and the end test belong
 // to the timeline.
+#include "pc/state_io.h"
 #include <cstdlib>
 
 #include "scenes/stone_circle_keys.h"
@@ -24,7 +25,7 @@ constexpr RendererVariant scene2Variant = {true, true, false, false, -20, -20, 6
 
 void RenderScene2(const Matrix4& cameraMatrix) { RenderSlots(cameraMatrix, scene2Variant, showPhase == 2); }
 
-void ResetScene2Loop() { scene2Loop = {}; }
+void ResetScene2Loop() { ResetRecord(scene2Loop); }
 
 namespace {
 constexpr int lastKeyTime = 3350;
@@ -202,7 +203,7 @@ void SetupScene2() {
   BuildScene2Palette();  // the DAC keeps the title's white: the first frames fade from it
   LoadTrack(stoneCircleKeyMatrices, stoneCircleKeyTimes, stoneCircleKeyCount);  // camera := key 0
   PrepareTrack();
-  scene2Loop = {};
+  ResetRecord(scene2Loop);
 }
 
 void DrawScene2Frame() {

@@ -1,6 +1,7 @@
 // Scene 1, the title: a plasma-lit, plasma-bent relief column with three glowing text lines
 // growing in, fading to white at the end. Preparation once at start-up, then one frame per call;
 // pacing and presentation belong to the timeline.
+#include "pc/state_io.h"
 #include <cstdlib>
 
 #include "effects2d/effects2d.h"
@@ -157,11 +158,7 @@ void PrepareTitle() {
   DrawTitleLines();
 }
 
-void ResetTitleAnimation() {
-  phaseA = 0;
-  phaseB = 0;
-  phaseC = 0;
-}
+void ResetTitleAnimation() { ResetRecord(titleAnimation); }
 
 void DrawTitleFrame() {
   FadeTitleToWhite(sceneClock);

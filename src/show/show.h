@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scenes/clocks.h"
 
@@ -16,6 +18,7 @@ struct ShowState {
   int32_t framesShown = 0;    // frame-loop passes counted for the closing report
   bool escPressed = false;    // set or cleared by every keyboard poll of the frame loops
   uint8_t tickBusy = 0;       // re-entry flag of TickService, 0 or 1
+  int8_t timelineBlock = 0;   // scene block whose frame loop runs, 0..sceneCount-1
 };
 extern ShowState showState;
 inline constexpr auto& showClocksStarted = showState.showClocksStarted;
@@ -23,6 +26,7 @@ inline constexpr auto& lastFrameTick = showState.lastFrameTick;
 inline constexpr auto& framesShown = showState.framesShown;
 inline constexpr auto& escPressed = showState.escPressed;
 inline constexpr auto& tickBusy = showState.tickBusy;
+inline constexpr auto& timelineBlock = showState.timelineBlock;
 
 // One tick: the music's streaming step, then both clocks; skipped while a tick is running.
 void TickService();
@@ -32,10 +36,24 @@ void TickService();
 int RunProgram();
 void RunStartUpText();  // the text-mode part up to the rendered song: banner, probes, command line
 void RunTimeline();
+// The rest of the program from a restored state: the timeline from that frame's end, then
+// the shutdown text. Returns the exit status (0).
+int ResumeProgram();
+void ResumeTimeline();
 
 // The whole program back to power-on (tests run several shows in one process): the virtual
-// PC with the card at its default place, then every record of every layer.
+// PC with the card at its default place, then every record of every layer. The host's
+// settings (platform/runtime.h) stay.
 void ResetShowState();
+
+// A save state: every record of every layer and the virtual PC, as data (show_state.cpp).
+// Taken at a frame's end (the host's frameEnded): only there can the timeline be entered again.
+// False from a save when the machine holds something that cannot be saved (a stand-in's
+// timer service); false from a restore when the state is not whole or holds a value out of
+// range (the machine is then half restored: reset it).
+bool SaveShowState(std::vector<uint8_t>& state);
+bool RestoreShowState(const uint8_t* state, size_t size);
+uint64_t ShowStateLayout();  // differs between builds whose states differ in layout
 
 // The scene blocks in show order. Writable so tests can stand in for a scene's steps.
 constexpr int sceneCount = 6;

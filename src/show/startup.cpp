@@ -128,19 +128,8 @@ int RunProgram() {
   return 0;
 }
 
-void ResetShowState() {
-  PcPowerOn();
-  ResetRuntime();
-  ResetScreenImages();
-  ResetTimerHook();
-  ResetSoundState();
-  ResetEngine3d();
-  ResetEffects2d();
-  ResetScenes();
-  ResetSceneBlocks();
-  showClocksStarted = false;
-  lastFrameTick = 0;
-  framesShown = 0;
-  escPressed = false;
-  tickBusy = 0;
+int ResumeProgram() {
+  ResumeTimeline();
+  Shutdown();
+  return 0;
 }

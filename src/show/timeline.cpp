@@ -1,6 +1,7 @@
 // The show timeline: six scene blocks in order, each with its cue, its end test, presentation,
 // keyboard poll and frame counting. Esc seen by a frame loop skips every later block.
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "scenes/scenes.h"
 #include "show/show.h"
 
@@ -42,7 +43,8 @@ void PaceTitleFrame() {
   lastFrameTick = sceneClock;
 }
 
-void RunFrameLoop(const SceneBlock& b) {
+// True when the host restored the machine at a frame's end: the timeline is entered again.
+bool RunFrameLoop(const SceneBlock& b) {
   for (;;) {
     b.draw();
     if (b.phase == 1) PaceTitleFrame();
@@ -50,22 +52,39 @@ void RunFrameLoop(const SceneBlock& b) {
     if (b.afterPresent) b.afterPresent();
     escPressed = PollKeyboard();
     if (b.countsFrames) ++framesShown;
-    if (escPressed) return;
-    if (b.finished()) return;
+    if (escPressed) return false;
+    if (b.finished()) return false;
+    if (hostSettings.frameEnded && hostSettings.frameEnded()) return true;
   }
+}
+
+// From block `first`; resumed: inside its frame loop, at a frame's end (a restored state).
+bool RunBlocksFrom(int first, bool resumed) {
+  for (int i = first; i < sceneCount; ++i) {
+    const SceneBlock& b = sceneBlocks[i];
+    if (!resumed && i > 0) {
+      if (escPressed) return false;  // not polled again: every later block is skipped
+      if (b.beforePhase) b.beforePhase();
+      showPhase = b.phase;
+      if (b.setup) b.setup();
+      while (showClock < b.cue) IdleWait();
+      sceneClock = 0;
+    }
+    resumed = false;
+    timelineBlock = static_cast<int8_t>(i);
+    if (RunFrameLoop(b)) return true;
+  }
+  return false;
 }
 }  // namespace
 
 void RunTimeline() {
-  RunFrameLoop(sceneBlocks[0]);  // the start-up prepared the title and started the clocks
-  for (int i = 1; i < sceneCount; ++i) {
-    const SceneBlock& b = sceneBlocks[i];
-    if (escPressed) return;  // not polled again: every later block is skipped
-    if (b.beforePhase) b.beforePhase();
-    showPhase = b.phase;
-    if (b.setup) b.setup();
-    while (showClock < b.cue) IdleWait();
-    sceneClock = 0;
-    RunFrameLoop(b);
-  }
+  // The start-up prepared the title and started the clocks.
+  bool restored = RunBlocksFrom(0, false);
+  while (restored) restored = RunBlocksFrom(timelineBlock, true);
+}
+
+void ResumeTimeline() {
+  bool restored = true;
+  while (restored) restored = RunBlocksFrom(timelineBlock, true);
 }

@@ -24,12 +24,3 @@ void StreamMusicTick() {
     ++orderPosition;
   }
 }
-
-void ResetSoundState() {
-  soundDriver = SoundDriverState{};
-  ResetMusicBuffers();
-  orderPosition = 0;
-  halfIndex = 0;
-  tickInHalf = 190;
-  musicOn = 0;
-}

@@ -97,3 +97,9 @@ std::vector<uint8_t> SongWavBytes();
 
 // Every record above back to the state of a freshly loaded program.
 void ResetSoundState();
+// A save state's part of this layer (its _state.cpp): false from a restore when the state is
+// not whole or a value is out of range.
+struct StateWriter;
+struct StateReader;
+void SaveSoundState(StateWriter& w);
+bool RestoreSoundState(StateReader& r);

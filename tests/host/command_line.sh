@@ -45,6 +45,34 @@ expect 1 "screenshot at tick 5000 not taken" --headless --seed 1 --stop-at 100 -
 [ -e late.png ] && fail "a screenshot never taken left a file"
 [ -n "$(ls -A | grep -v '^\(fifo\|fifo.mkv\|plain\|out\|err\)$')" ] && fail "files left: $(ls -A)"
 
+# State files: a good one loads; a truncated, corrupted, foreign or newer one, a directory or
+# a FIFO is refused with one line before anything starts.
+tavo --headless --seed 1 --stop-at 40 --save-state 20:good.state >/dev/null 2>err || fail "--save-state: $(cat err)"
+size=$(stat -c %s good.state)
+[ "$size" -gt 48 ] && [ "$size" -le 1048576 ] || fail "--save-state: a state file of $size bytes"
+head -c $((size - 1)) good.state >short.state
+head -c 30 good.state >header.state
+cp good.state flipped.state && printf '\x55' | dd of=flipped.state bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+cp good.state newer.state && printf '\x09' | dd of=newer.state bs=1 seek=8 conv=notrunc 2>/dev/null
+cp good.state foreign.state && printf '\x01' | dd of=foreign.state bs=1 seek=16 conv=notrunc 2>/dev/null
+printf 'hello' >text.state
+expect 2 "'short.state': truncated" --headless --load-state short.state
+expect 2 "'header.state': truncated" --headless --load-state header.state
+expect 2 "'flipped.state': corrupted" --headless --load-state flipped.state
+expect 2 "'newer.state': made by a newer tavo (format 9)" --headless --load-state newer.state
+expect 2 "'foreign.state': made by another build" --headless --load-state foreign.state
+expect 2 "'text.state': not a tavo state file" --headless --load-state text.state
+expect 2 "'fifo': not a regular file" --headless --load-state fifo
+expect 2 "'missing.state': No such file or directory" --headless --load-state missing.state
+expect 2 "comes before the loaded state (tick" --headless --load-state good.state --screenshot 3:early.png
+expect 2 "'fifo': is a FIFO" --headless --save-state 30:fifo
+expect 1 "state at tick 5000 not saved: the run ended" --headless --seed 1 --stop-at 100 --save-state 5000:late.state
+[ -e late.state ] && fail "a state never saved left a file"
+tavo --headless --load-state good.state --stop-at 60 >out 2>err || fail "--load-state: status $?: $(cat err)"
+grep -q "launching" out && fail "--load-state: the start-up ran again"
+grep -q "Thanx for watching" out || fail "--load-state: no closing lines"
+rm -f good.state short.state header.state flipped.state newer.state foreign.state text.state
+
 timeout 120 "${runner[@]}" "$binary" --headless --seed 1 --stop-at 20 >/dev/full 2>err
 [ $? = 1 ] || fail "output into /dev/full: not status 1"
 grep -qF "cannot write the standard output: No space left on device" err || fail "/dev/full: $(cat err)"

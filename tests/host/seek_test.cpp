@@ -144,3 +144,20 @@ TEST(Capture, FromStartAtTheSegmentHoldsTheFramesAndSamplesOfAWholeRunFromThere)
   EXPECT_TRUE(wholeSound.compare(wholeSound.size() - partSound.size(), partSound.size(), partSound) == 0);
   EXPECT_NE(partSound.find_first_not_of('\x80'), std::string::npos);  // the music plays there
 }
+
+// The same from a loaded state: the capture holds the whole run's frames and samples after it.
+TEST(Capture, FromALoadedStateTheFileHoldsTheFramesAndSamplesOfAWholeRunFromThere) {
+  const ScratchDirectory dir("load-state capture");
+  ASSERT_EQ(Tavo({"--capture-size", "160x120", "--stop-at", "1400", "--save-state", "1300:at1300", "--capture",
+                  "whole.mkv"}), 0);
+  ASSERT_EQ(Tavo({"--capture-size", "160x120", "--load-state", "at1300", "--stop-at", "1400", "--capture", "part.mkv"}), 0);
+  const std::string wholeVideo = Decoded("whole.mkv", true), partVideo = Decoded("part.mkv", true);
+  const std::string wholeSound = Decoded("whole.mkv", false), partSound = Decoded("part.mkv", false);
+  EXPECT_GE(Lines(partVideo), 95u);  // from about tick 1300 to Esc at 1400
+  EXPECT_LE(Lines(partVideo), 101u);
+  ASSERT_LT(partVideo.size(), wholeVideo.size());
+  EXPECT_TRUE(wholeVideo.compare(wholeVideo.size() - partVideo.size(), partVideo.size(), partVideo) == 0);
+  EXPECT_NEAR(static_cast<double>(partSound.size()), static_cast<double>(Lines(partVideo)) * 8547 / 50, 1.0);
+  ASSERT_LT(partSound.size(), wholeSound.size());
+  EXPECT_TRUE(wholeSound.compare(wholeSound.size() - partSound.size(), partSound.size(), partSound) == 0);
+}

@@ -2,7 +2,8 @@
 # The player's keys on the real program under a private virtual X display without a window
 # manager, its sound on SDL's disk back end: --start-at paused on arrival shows (and F12
 # saves) the very screen a headless run has there; a pause holds picture and sound; PgDn
-# and PgUp move on and back a scene; M mutes; F11 fills the display and gives the window back; a 0.3 s Esc
+# and PgUp move on and back a scene, PgUp from a kept state; paused, '.' and ',' step a tick on
+# and back, 1-6, Home, Left and Right jump and stay paused; M mutes; F11 fills the display and gives the window back; a 0.3 s Esc
 # after 20 rapid Alt+Enter, 200 rapid resizes or while the window stood still ends the show. A --scale too large
 # for the desktop is reduced with one line.
 set -uo pipefail
@@ -139,14 +140,33 @@ finish "Esc after resizes"; status=$?
 # The window stalled (stopped) while the key goes down and up: the show still sees it.
 start 4 --start-at "scene 3"
 title '*lettering'
-# PgUp: a replay from power-on, paused on arrival at the scene before: the headless screen.
+# PgUp: from a kept state, paused on arrival at the scene before: the headless screen.
 xdotool key --window "$win" Prior space
-title '*stone circle - paused'
+title '*stone circle - paused at 0:25.00 (tick 1250)'
 xdotool key --window "$win" F12
 for _ in $(seq 40); do grep -q "screenshot saved" "$work/err4" && break; sleep 0.05; done
 [ -f "$work/tavo-shot-1250.png" ] || fail "PgUp: no screenshot at tick 1250"
 "$tavo" --headless --seed 1 --stop-at 1251 --screenshot "1250:$work/headless1250.png" >/dev/null
 cmp -s "$work/tavo-shot-1250.png" "$work/headless1250.png" || fail "PgUp: the replayed screen is not the headless one"
+# Frame steps while paused: one tick on, one back, the screen the headless one there.
+xdotool key --window "$win" period
+title '*stone circle - paused at 0:25.02 (tick 1251)'
+xdotool key --window "$win" comma
+title '*stone circle - paused at 0:25.00 (tick 1250)'
+xdotool key --window "$win" F12
+for _ in $(seq 40); do [ -f "$work/tavo-shot-1250-2.png" ] && break; sleep 0.05; done
+cmp -s "$work/tavo-shot-1250-2.png" "$work/headless1250.png" || fail "',': the stepped-back screen is not the headless one"
+# Scene keys, Home and 5 s on and back, paused on arrival.
+xdotool key --window "$win" 6
+title '*greetings - paused at 3:02.50 (tick 9125)'
+xdotool key --window "$win" Left
+title '*melt - paused at 2:57.50 (tick 8875)'
+xdotool key --window "$win" Right
+title '*greetings - paused at 3:02.50 (tick 9125)'
+xdotool key --window "$win" Home
+title '*title - paused at 0:00.*'
+xdotool key --window "$win" 2
+title '*stone circle - paused at 0:25.00 (tick 1250)'
 xdotool key --window "$win" space
 title '*stone circle'
 xdotool windowfocus --sync "$win"
@@ -168,4 +188,4 @@ title '*paused*'
 kill -INT "$show"
 finish "Ctrl-C while paused"; status=$?
 [ "$status" = 130 ] || fail "Ctrl-C while paused: exit status $status"
-echo "player: start-at, pause, F12, PgDn, PgUp, M, volume, F11 without a window manager, Esc after stalls, scale"
+echo "player: start-at, pause, F12, PgDn, PgUp, frame steps, 1-6, Home, Left/Right, M, volume, F11 without a window manager, Esc after stalls, scale"

@@ -7,7 +7,10 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "host/command_line.h"
 #include "host/headless.h"
 #include "host/session.h"
 #include "host/show_link.h"
@@ -34,6 +37,8 @@ class PageTime : public VirtualTime {
     PaceTo(t);
     VirtualTime::AdvanceTo(t);
   }
+  // While a jump runs, time is not paced; the page's clock follows from where it ends.
+  void Seek(std::function<bool()> reached) override { seekReached_ = std::move(reached); }
   bool paused = false;  // the show waits for good (the test's tick was reached)
 
  private:
@@ -47,6 +52,11 @@ class PageTime : public VirtualTime {
   void PaceTo(PcTime t) {
     while (paused) Yield(1000);
     const double now = emscripten_get_now();
+    if (seekReached_ && !seekReached_()) {
+      if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
+      return;
+    }
+    if (seekReached_) seekReached_ = nullptr, originMs_ = now - static_cast<double>(PcNanosFromTime(t)) / 1e6;
     if (!unpaced_) {
       const double due = originMs_ + static_cast<double>(PcNanosFromTime(t)) / 1e6;
       if (now > due + maxBehindMs) originMs_ += now - due - maxBehindMs;
@@ -56,6 +66,7 @@ class PageTime : public VirtualTime {
   }
 
   bool unpaced_;             // true: no waiting for the page's clock
+  std::function<bool()> seekReached_;  // while a jump runs: its end
   double originMs_ = 0;      // page time at which machine time 0 is due
   double lastYieldMs_ = 0;   // page time of the last return to the browser
 };
@@ -104,17 +115,25 @@ EMSCRIPTEN_KEEPALIVE char* tavo_argument() { return argumentText; }
 // sound 0: the page has no Web Audio. seedGiven fixes the random seed. tick >= 0 runs unpaced
 // to that show tick and pauses there.
 EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick) {
-  PortOptions options;
-  options.showArguments = {"tavo"};
-  if (argumentText[0]) options.showArguments.push_back(argumentText);
-  const char* argv[2] = {"tavo", argumentText};
-  SetArguments(static_cast<int>(options.showArguments.size()), argv);
-  randomizeFixed = options.seedGiven = seedGiven != 0;
-  randomizeSeed = options.seed = seed;
+  // The page's query as a command line, handed over as every host does.
+  static PortOptions options;
+  const std::string seedText = std::to_string(seed);
+  std::vector<const char*> argv = {"tavo"};
+  if (seedGiven) argv.insert(argv.end(), {"--seed", seedText.c_str()});
+  if (argumentText[0]) argv.insert(argv.end(), {"--", argumentText});  // never an option of ours
+  std::string error;
+  if (!ParsePortOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
+    Text("tavo: " + error + "\n");
+    PageEnded(2);
+    return;
+  }
+  HandOptionsToShow(options);
   consoleSink = Text;
   PageTime time(tick >= 0);
   CanvasSink canvas(time, tick);
   WebAudioSink audio(sound != 0);
+  // No kept states yet: without zstd a state is 4.3 MiB and the page's memory does not grow;
+  // a jump back replays from power-on.
   Session session(options, {time, {&canvas}, &audio});
   running = &session;
   const int status = session.Run();
@@ -155,9 +174,15 @@ EMSCRIPTEN_KEEPALIVE void tavo_end() {
   if (running) running->RequestEnd();
 }
 
-// A key by its make code; one that types puts a character in the buffer.
+// A key by its make code; one that types puts a character in the buffer. Given as the window
+// gives its keys: once the show has read the one before.
 EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
-  if (down) PcKeyPressed(static_cast<uint8_t>(code), types != 0);
-  else PcKeyReleased(static_cast<uint8_t>(code));
+  if (!running) return;
+  running->QueueKey(static_cast<uint8_t>(down ? code : code | 0x80), down && types != 0);
+}
+
+// A jump to show tick `tick` (for the page's timeline): on from here, or replayed from power-on.
+EMSCRIPTEN_KEEPALIVE void tavo_seek(int tick) {
+  if (running) running->JumpTo(tick);
 }
 }
