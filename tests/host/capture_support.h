@@ -79,13 +79,12 @@ inline CaptureRun Capture(std::vector<std::string> arguments) {
 }
 
 // On its own thread: once a capture has its handlers and its show clock reaches tick, waits
-// delay and sends signal to this process count times, 10 ms apart (never once it has ended).
-inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds delay, int signal, int count = 1) {
+// delay and sends signal to this process (never once it has ended).
+inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds delay, int signal) {
   return std::thread([=] {
     while (!CaptureSignalsInstalled() || showClock.load() < tick) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(delay);
-    for (int i = 0; i < count && CaptureSignalsInstalled(); ++i)
-      kill(getpid(), signal), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (CaptureSignalsInstalled()) kill(getpid(), signal);
   });
 }
 }  // namespace capture_test
