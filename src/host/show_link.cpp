@@ -1,8 +1,11 @@
 // The host's one window onto the show's state; nothing else in the host reads it.
 #include "host/show_link.h"
 
+#include "engine3d/engine3d.h"
 #include "platform/runtime.h"
 #include "show/show.h"
+#include "sound/song_module.h"
+#include "sound/sound.h"
 
 int32_t ShowClockNow() { return showClock.load(); }
 bool ShowClockRunning() { return showClocksStarted.load(); }
@@ -23,4 +26,29 @@ void ShowPrepareReplay() {
   console.argumentValues = argumentValues;
   randomizeFixed = true;
   randomizeSeed = seed;
+}
+
+namespace {
+void DiscardText(std::string_view) {}
+}  // namespace
+
+void ShowStartUpForExport() {
+  RunStartUpText();
+  if (soundEnabled) return;
+  const ConsoleSink shown = consoleSink;
+  consoleSink = DiscardText;
+  RenderMusic();
+  FlushOutput();
+  consoleSink = shown;
+}
+
+std::vector<ShowFile> ShowSongFiles() {
+  const std::vector<uint8_t> wav = SongWavBytes(), module = SongModuleBytes();
+  return {{"song.wav", std::string(wav.begin(), wav.end())}, {"song.mod", std::string(module.begin(), module.end())}};
+}
+
+std::vector<ShowFile> ShowModelFiles() {
+  std::vector<ShowFile> files;
+  for (ModelFile& model : ModelObjFiles()) files.push_back({std::move(model.name), std::move(model.text)});
+  return files;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 int32_t ShowClockNow();              // ticks since the show began (0 in start-up)
 bool ShowClockRunning();             // the clock counts show time, not start-up time
@@ -15,3 +17,13 @@ int RunShowProgram();                // the whole program; its exit status
 // The show as freshly loaded (the PC powered on too), taking again the seed its last run took:
 // a replay from power-on shows the same frames.
 void ShowPrepareReplay();
+
+// --export-assets: the start-up text, and the song rendered even where the show would play
+// silent (its lines then unseen); then the show's content as files.
+void ShowStartUpForExport();
+struct ShowFile {
+  std::string name;  // "song.wav", "stones.obj", ...
+  std::string data;
+};
+std::vector<ShowFile> ShowSongFiles();   // song.wav (the prerendered song), song.mod
+std::vector<ShowFile> ShowModelFiles();  // each model's .obj and .mtl

@@ -85,6 +85,11 @@ void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]) {
   for (uint32_t i = 0; i < screenBytes; ++i) pixels[i] = videoMode == 0x100 ? videoMemory[i] : 0;
 }
 
+void PcWithScreen(void (*use)(const uint8_t* indices, const uint8_t (*dac)[3], void* context), void* context) {
+  std::lock_guard<std::mutex> guard(pcDisplayLock);
+  use(videoMemory, dacTable, context);
+}
+
 void PcResetVga() {
   std::memset(&vgaDac, 0, sizeof vgaDac);
   PcMapPorts(0x3C7, 0x3C9, DacRead, DacWrite);
