@@ -10,7 +10,7 @@
 #include "platform/runtime.h"
 #include "show/show.h"
 
-#if !TAVO_CHECKED_REAL || !defined(__SIZEOF_FLOAT128__)
+#if !TAVO_CHECKED_REAL || !defined(__SIZEOF_FLOAT128__) || !__has_include(<quadmath.h>)
 int main() {
   std::puts("show_replay_check: configure with -DTAVO_CHECKED_REAL=ON (x86-64) to run; skipped");
   return 0;

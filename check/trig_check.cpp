@@ -12,7 +12,7 @@
 
 #include "platform/extended.h"
 
-#if !TAVO_X87_LONG_DOUBLE || !defined(__SIZEOF_FLOAT128__)
+#if !TAVO_X87_LONG_DOUBLE || !defined(__SIZEOF_FLOAT128__) || !__has_include(<quadmath.h>)
 int main() {
   std::puts("trig_check: needs __float128 and the x87 long double; skipped");
   return 0;
