@@ -6,6 +6,7 @@
 // a device clock is judged on simulated clocks in resampler_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "host/real_time.h"
@@ -28,18 +29,24 @@ TEST(WindowSound, ADiskDeviceSlowOrFastPlaysAtTheMachinesPace) {
     EXPECT_EQ(session.Run(), 0);
     unsetenv("SDL_AUDIODRIVER"), unsetenv("SDL_DISKAUDIOFILE"), unsetenv("SDL_DISKAUDIODELAY");
     const ResamplerStats& stats = audio.LastStats();
-    const double cardRate = 8547;
+    const double cardRate = 8547, deviceRate = 48000;  // the rate asked for, which the back end takes
     EXPECT_GT(stats.consumed, 6u * 8547) << delay;  // seven seconds of the card's stream played
     // The start and the seek's end: a stall of the device or the machine would need seconds
     // to lose the stream.
     EXPECT_LE(stats.resyncs, 2u) << delay;
+    // The device's pace as measured: card samples made per device sample asked, relative. A
+    // busy machine oversleeps the back end beyond the 15% that is followed; the backlog then
+    // grows by the rest, which is allowed for.
+    const double deviceSeconds = static_cast<double>(stats.produced + stats.starved) / deviceRate;
+    const double offset = (static_cast<double>(stats.consumed) + stats.backlog) / cardRate / deviceSeconds - 1;
+    const double beyond = std::max(0.0, offset - 0.15) * deviceSeconds * cardRate;
     // Not followed, the slow device would end 0.7 s behind and the fast one starve a tenth
     // of the time; a busy machine's stalls of a few tens of ms stay well inside both bounds.
-    EXPECT_LT(stats.backlog, audio.TargetBacklog() + 0.35 * cardRate) << delay;
+    EXPECT_LT(stats.backlog, audio.TargetBacklog() + 0.35 * cardRate + beyond) << delay;
     EXPECT_LT(stats.starved, stats.produced / 20) << delay;
-    std::printf("disk device sleeping %s ms a 10 ms buffer: correction %+.4f, backlog %.0f (target %.0f), "
+    std::printf("disk device sleeping %s ms a 10 ms buffer: measured %+.4f, correction %+.4f, backlog %.0f (target %.0f), "
                 "%llu card samples, %llu device samples, %llu restarts, %llu starved\n",
-                delay, stats.correction, stats.backlog, audio.TargetBacklog(),
+                delay, offset, stats.correction, stats.backlog, audio.TargetBacklog(),
                 static_cast<unsigned long long>(stats.consumed), static_cast<unsigned long long>(stats.produced),
                 static_cast<unsigned long long>(stats.resyncs), static_cast<unsigned long long>(stats.starved));
   }
