@@ -9,8 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/song_module.h"
-#include "engine3d/engine3d.h"
 #include "host/effects2d_assets.h"
 #include "host/export_assets.h"
 #include "host/file_paths.h"
@@ -18,14 +16,9 @@
 #include "host/message_text.h"
 #include "host/output_file.h"
 #include "host/output_journal.h"
-#include "platform/runtime.h"
-#include "scenes/scenes.h"
-#include "show/show.h"
-#include "sound/sound.h"
+#include "host/show_link.h"
 
 namespace {
-void DiscardText(std::string_view) {}
-
 std::string Parent(const std::string& dir) {
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
@@ -72,31 +65,18 @@ bool AddFiles(const std::string& dir, OutputFileSet& files, std::vector<std::str
     names.push_back(name);
     return AddFile(files, dir + "/" + name, data, size, error);
   };
-  const std::vector<uint8_t> wav = SongWavBytes(), module = SongModuleBytes();
-  if (!add("song.wav", wav.data(), wav.size()) || !add("song.mod", module.data(), module.size()) ||
-      !ExportEffects2dAssets(dir, files, error))
-    return false;
+  for (const ShowFile& song : ShowSongFiles())
+    if (!add(song.name, song.data.data(), song.data.size())) return false;
+  if (!ExportEffects2dAssets(dir, files, error)) return false;
   for (const char* sheet : {"font.png", "greetings.png", "picture.png", "picture-background.png"}) names.push_back(sheet);
-  ModelColours colours;
-  StonesFaceColours(colours.stones);
-  LettersFaceColours(colours.letters);
-  Scene4FaceColours(colours.bowl);
-  Scene4FaceColours(colours.figure);
-  for (const ModelFile& model : ModelObjFiles(colours))
-    if (!add(model.name, model.text.data(), model.text.size())) return false;
+  for (const ShowFile& model : ShowModelFiles())
+    if (!add(model.name, model.data.data(), model.data.size())) return false;
   return files.Commit(error);
 }
 
 // The session's program: the show's start-up, then the files instead of the show.
 int WriteAssets(const PortOptions& options) {
-  RunStartUpText();
-  if (!soundEnabled) {  // the song is exported even when the show would play silent
-    const ConsoleSink shown = consoleSink;
-    consoleSink = DiscardText;
-    RenderMusic();
-    FlushOutput();
-    consoleSink = shown;
-  }
+  ShowStartUpForExport();
   const std::string& dir = options.exportDirectory;
   std::string error;
   std::vector<int> created;

@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 // GCC 12 warns inside its own AVX-512 intrinsics, which xxHash's widest path uses
@@ -20,19 +19,29 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "pc/pc.h"
-#include "show/show.h"
+#include "host/show_link.h"
+#include "pc/pc_host.h"
 
 namespace {
 struct Fingerprint {
-  XXH3_state_t scenes[sceneCount + 1];  // by showPhase; 0 (start-up) is never reported
-  XXH3_state_t show;                    // every presented frame
-  uint64_t slotsHashed = 0;             // card output slots already in the hashes
-  std::vector<uint8_t> samples;         // the current span's samples
+  std::vector<XXH3_state_t> scenes;  // by scene, 1..ShowSceneCount(); 0 (start-up) is never reported
+  XXH3_state_t show;                 // every presented frame
+  uint64_t slotsHashed = 0;          // card output slots already in the hashes
+  std::vector<uint8_t> samples;      // the current span's samples
+  XXH3_state_t* scene = nullptr;     // the presented frame's scene (while hashing it)
 };
 Fingerprint fingerprint;
 
 void Update(XXH3_state_t& state, const void* data, size_t size) { XXH3_128bits_update(&state, data, size); }
+
+void HashScreen(const uint8_t* indices, const uint8_t (*dac)[3], void* context) {
+  Fingerprint& f = *static_cast<Fingerprint*>(context);
+  for (XXH3_state_t* s : {f.scene, &f.show}) {
+    Update(*s, indices, screenBytes);
+    Update(*s, dac, 256 * 3);
+    Update(*s, f.samples.data(), f.samples.size());
+  }
+}
 
 std::string Hex(XXH3_state_t& state) {
   const XXH128_hash_t h = XXH3_128bits_digest(&state);
@@ -43,6 +52,7 @@ std::string Hex(XXH3_state_t& state) {
 }  // namespace
 
 void FingerprintStart() {
+  fingerprint.scenes.resize(static_cast<size_t>(ShowSceneCount()) + 1);
   for (XXH3_state_t& s : fingerprint.scenes) XXH3_128bits_reset(&s);
   XXH3_128bits_reset(&fingerprint.show);
   fingerprint.slotsHashed = 0;
@@ -54,18 +64,14 @@ void FingerprintPresent() {
   f.samples.resize(static_cast<size_t>(finished > f.slotsHashed ? finished - f.slotsHashed : 0));
   if (!f.samples.empty()) SoundCardOutput(f.slotsHashed, f.samples.data(), static_cast<uint32_t>(f.samples.size()));
   f.slotsHashed = finished > f.slotsHashed ? finished : f.slotsHashed;
-  XXH3_state_t& scene = f.scenes[showPhase <= sceneCount ? showPhase : 0];
-  std::lock_guard<std::mutex> lock(pcDisplayLock);
-  for (XXH3_state_t* s : {&scene, &f.show}) {
-    Update(*s, videoMemory, 256000);
-    Update(*s, dacTable, sizeof dacTable);
-    Update(*s, f.samples.data(), f.samples.size());
-  }
+  const int scene = ShowSceneNow();
+  f.scene = &f.scenes[scene >= 0 && scene <= ShowSceneCount() ? static_cast<size_t>(scene) : 0];
+  PcWithScreen(HashScreen, &f);
 }
 
 std::string FingerprintLines() {
   std::string lines;
-  for (int n = 1; n <= sceneCount; ++n) lines += "fingerprint: scene " + std::to_string(n) + " " + Hex(fingerprint.scenes[n]) + "\n";
+  for (int n = 1; n <= ShowSceneCount(); ++n) lines += "fingerprint: scene " + std::to_string(n) + " " + Hex(fingerprint.scenes[n]) + "\n";
   lines += "fingerprint: show " + Hex(fingerprint.show) + "\n";
   return lines;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 int32_t ShowClockNow();              // ticks since the show began (0 in start-up)
@@ -24,3 +25,13 @@ bool ShowRestoreState(const std::vector<uint8_t>& state);  // false: not whole o
 uint64_t ShowStateLayoutId();
 // Calls frameEnded at the end of every frame-loop pass; null: none.
 void ShowObserveFrameEnds(bool (*frameEnded)());
+
+// --export-assets: the start-up text, and the song rendered even where the show would play
+// silent (its lines then unseen); then the show's content as files.
+void ShowStartUpForExport();
+struct ShowFile {
+  std::string name;  // "song.wav", "stones.obj", ...
+  std::string data;
+};
+std::vector<ShowFile> ShowSongFiles();   // song.wav (the prerendered song), song.mod
+std::vector<ShowFile> ShowModelFiles();  // each model's .obj and .mtl

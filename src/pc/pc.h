@@ -10,31 +10,13 @@
 #include <cstdint>
 #include <mutex>
 
+#include "pc/pc_host.h"
 #include "pc/screen.h"
 #include "pc/target.h"  // PcWide
 
 // ---- Time -------------------------------------------------------------------------------
-// Machine time is counted in interval-timer input clocks since power-on, never in seconds.
-using PcTime = uint64_t;
-constexpr uint32_t pitInputHz = 1193182;  // timer input clocks per second
-
-// What the host provides. Every busy-wait of the show ends in idle(); presenting a frame ends
-// in presentWait(); every keyboard poll in keyboardPolled().
-struct PcHostLink {
-  PcTime (*now)();            // current machine time
-  void (*idle)();             // return once the machine may have changed (tick, retrace edge)
-  void (*presentWait)();      // a whole image reached video memory: wait for the next frame slot
-  void (*keyboardPolled)();   // one poll of the keyboard has been made
-};
+// Machine time, the host's link and what a host calls are in pc_host.h.
 extern PcHostLink pcHost;  // a host must attach before the machine is used
-
-PcTime PcNow();
-void PcIdle();
-// Next frame-slot boundary strictly after t for a display taking at most fps frames a second.
-PcTime PcNextFrameSlot(PcTime t, int fps);
-// Converts between machine time and nanoseconds (for real-time hosts).
-PcTime PcTimeFromNanos(uint64_t nanos);
-uint64_t PcNanosFromTime(PcTime t);
 
 // ---- Memory -----------------------------------------------------------------------------
 // 1 MiB + 64 KiB addressed physically (segment*16 + offset); A0000h..AFFFFh is the VESA window.
@@ -88,9 +70,6 @@ extern VgaDac vgaDac;
 inline constexpr auto& dacTable = vgaDac.dacTable;
 bool PcRetraceActive(PcTime t);
 PcTime PcNextRetraceEdge(PcTime t);  // next start or end of a vertical retrace after t
-// Screen as seen: video memory through the DAC, 640x400, 8-bit RGB with v*255/63 rounded.
-void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]);  // pixels: screenBytes bytes
-uint8_t DacToByte(uint8_t v);
 
 // ---- Keyboard ---------------------------------------------------------------------------
 extern std::atomic<uint8_t> keyboardScanCode;  // last make or break code delivered
@@ -126,10 +105,6 @@ inline constexpr auto& pcAfterTick = interruptPath.pcAfterTick;
 void PcMaskInterrupts();       // CLI from the program; ticks wait until PcUnmaskInterrupts
 void PcUnmaskInterrupts();
 bool PcInInterrupt();
-// Delivers every timer tick due at or before t (headless hosts advance time with this).
-void PcRunTicksUntil(PcTime t);
-// Real-time hosts: deliver one tick now if one is due; returns whether it did.
-bool PcDeliverDueTick(PcTime now);
 
 // ---- DOS time of day ----------------------------------------------------------------------
 void PcTimeOfDay(uint8_t& hours, uint8_t& minutes, uint8_t& seconds, uint8_t& hundredths);
@@ -162,11 +137,6 @@ bool DmaFetch(int channel, uint8_t& value);
 // ---- Sound card (8-bit DSP) and its output stream ----------------------------------------
 extern std::recursive_mutex pcSoundLock;  // the card, the DMA controller and memory writes
 extern void (*pcMemoryObserver)();        // run before every memory write (the card catches up)
-constexpr uint32_t soundStreamSlots = 1u << 17;  // finished output samples kept (about 15 s)
-constexpr uint32_t soundStreamRate = 8547;       // output samples a second at time constant 139
-// Puts the card at base 220h, 240h, 260h or 280h (0: no card) now and at every PcReset.
-void PcPlaceSoundCard(uint16_t base);
-uint16_t PcSoundCardBase();
 void PcSoundCardCatchUp();  // plays every slot finished by now (DMA and the ring move with it)
 struct SoundCardStatus {
   bool speakerOn;
@@ -176,12 +146,6 @@ struct SoundCardStatus {
   bool commandPending;      // a command byte waits for its arguments
 };
 SoundCardStatus PcSoundCardStatus();
-// Output slots finished by machine time t (slot k is sample k of the stream since PcReset).
-uint64_t SoundCardSlotsAt(PcTime t);
-PcTime SoundCardSlotTime(uint64_t slot);  // machine time at which slot k starts to play
-// Copies slots first .. first+count-1 (unsigned 8-bit; 128 where not finished by PcNow() or
-// older than the ring) and gives the number of slots finished by PcNow(). Any thread.
-uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count);
 
 // Everything above back to power-on state (tests and repeated runs); each device maps its
 // ports again; the sound card keeps the base given to PcPlaceSoundCard.
@@ -200,13 +164,12 @@ void PcResetSoundCard();
 // The machine as data: machine time, memory, every device's registers, the card's ring. An
 // interrupt handler is stored as its place in known (the handlers the program installs);
 // false when a vector holds one that is not there. A restore changes the devices only; the
-// host sets its clock first, to PcStateTime of the state. False: the state is not whole or
+// host sets its clock first, to PcStateTime of the state (pc_host.h). False: the state is not whole or
 // holds a value out of range (the machine is then half restored: power it on again).
 struct StateWriter;
 struct StateReader;
 bool PcSaveState(StateWriter& w, const InterruptHandler* known, int knownCount);
 bool PcRestoreState(StateReader& r, const InterruptHandler* known, int knownCount);
-bool PcStateTime(const uint8_t* state, size_t size, PcTime& t);
 void PcSaveMemory(StateWriter& w);
 bool PcRestoreMemory(StateReader& r);
 void PcSaveVesa(StateWriter& w);

@@ -2,6 +2,8 @@
 // and the keyboard's state. Knows nothing of any particular host.
 #include "pc/pc_host.h"
 
+#include "pc/pc.h"
+
 void PcLinkHost(const PcHostLink& link) { pcHost = link; }
 
 void PcAttachHost(const PcHostLink& link, const PcHostObservers& observers) {

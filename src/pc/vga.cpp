@@ -89,6 +89,11 @@ void PcSnapshotIndexed(uint8_t* pixels, uint8_t (*rgb)[3]) {
 void PcSaveVga(StateWriter& w) { StatePutRecord(w, vgaDac); }
 bool PcRestoreVga(StateReader& r) { return StateGetRecord(r, vgaDac); }
 
+void PcWithScreen(void (*use)(const uint8_t* indices, const uint8_t (*dac)[3], void* context), void* context) {
+  std::lock_guard<std::mutex> guard(pcDisplayLock);
+  use(videoMemory, dacTable, context);
+}
+
 void PcResetVga() {
   ResetRecord(vgaDac);
   PcMapPorts(0x3C7, 0x3C9, DacRead, DacWrite);

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "host/capture.h"
@@ -22,12 +24,51 @@
 #include "host/capture_support.h"
 #include "host/ffmpeg_pipe.h"
 #include "host/scratch.h"
+#include "host/show_link.h"
 #include "test_support.h"
 
 namespace {
 namespace fs = std::filesystem;
 using host_test::ScratchDirectory;
 using namespace capture_test;
+
+// The real ffmpeg behind a wrapper that, once armed, holds its exit until released: a capture
+// told to stop by one Ctrl-C cannot finish its file before the second one has been counted,
+// however slowly the machine runs.
+struct HeldEncoder {
+  fs::path dir = host_test::UniqueScratchPath("held encoder");
+  std::string kept = std::getenv("PATH") ? std::getenv("PATH") : "";
+  HeldEncoder() {
+    fs::create_directories(dir);
+    std::ofstream(dir / "ffmpeg") << "#!/bin/sh\nPATH='" << kept << "' ffmpeg \"$@\"; s=$?\n"
+                                  << "if [ -e '" << (dir / "armed").string() << "' ]; then\n"
+                                  << "  while [ ! -e '" << (dir / "released").string() << "' ]; do sleep 0.01; done\n"
+                                  << "fi\nexit $s\n";
+    fs::permissions(dir / "ffmpeg", fs::perms::owner_all);
+    setenv("PATH", (dir.string() + ":" + kept).c_str(), 1);
+  }
+  ~HeldEncoder() {
+    setenv("PATH", kept.c_str(), 1);
+    fs::remove_all(dir);
+  }
+  // From show tick `tick` on: arms, sends Ctrl-C, and once the capture has counted it sends
+  // the second; releases the encoders when the capture has given up (or ended).
+  std::thread CtrlCTwice(int32_t tick) {
+    return std::thread([this, tick] {
+      const auto wait = [](const auto& done) {
+        while (CaptureSignalsInstalled() && !done()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      };
+      while (!CaptureSignalsInstalled() || showClock.load() < tick) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::ofstream(dir / "armed").put('\n');
+      kill(getpid(), SIGINT);
+      wait([] { return CaptureInterrupts() >= 1; });
+      if (CaptureSignalsInstalled()) kill(getpid(), SIGINT);
+      wait([] { return CaptureAbandoned(); });
+      std::ofstream(dir / "released").put('\n');
+    });
+  }
+};
+
 }  // namespace
 
 TEST(CaptureFaults, AFaultyEncoderIsReportedAndLeavesNothing) {
@@ -112,32 +153,40 @@ TEST(CaptureFaults, EndingSignalsGiveUpWithoutAFileAndCtrlCTwiceToo) {
                         {SIGINT, 2, 130, "given up at a second Ctrl-C"}};
   for (const Case& c : cases) {
     ScratchDirectory dir("tavo capture signal");
-    std::thread sender = SignalDuringCapture(100, std::chrono::milliseconds(0), c.signal, c.count);
-    const auto began = std::chrono::steady_clock::now();
+    std::unique_ptr<HeldEncoder> held;
+    if (c.count == 2) held = std::make_unique<HeldEncoder>();
+    std::thread sender = held ? held->CtrlCTwice(100) : SignalDuringCapture(100, std::chrono::milliseconds(0), c.signal);
     const CaptureRun run = Capture({"--capture-size", "320x240", "--capture", "s.mkv"});
-    const auto stopped = std::chrono::steady_clock::now();
     sender.join();
     EXPECT_EQ(run.status, c.status) << run.errors;
     EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
     EXPECT_TRUE(Entries(dir.path).empty()) << strsignal(c.signal);
-    EXPECT_LT(std::chrono::duration<double>(stopped - began).count(), 30);
+    EXPECT_LT(showClock.load(), showLengthTicks);  // given up, not played to the end
     EXPECT_EQ(LeftoverProcesses(), 0);
   }
 }
 
-// Ctrl-C while the encoder reads nothing: no file can come of it, but the end comes at once.
+// Ctrl-C while the encoder reads nothing: no file can come of it, but the end comes within
+// the hurried limit of a second, long before the stall limit of 10 s (timed from the signal,
+// so a slow start on a busy machine does not count).
 TEST(CaptureFaults, CtrlCWithAStuckEncoderEndsWithinSeconds) {
   AdoptOrphans();
   ScratchDirectory dir("tavo capture stuck interrupted");
   FakeEncoder fake(dir.path / "fake", "exec sleep 1000");
-  std::thread interrupt = SignalDuringCapture(100, std::chrono::milliseconds(300), SIGINT);
-  const auto began = std::chrono::steady_clock::now();
+  std::atomic<std::chrono::steady_clock::rep> sentAt{0};
+  std::thread interrupt([&] {
+    while (!CaptureSignalsInstalled() || showClock.load() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sentAt = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (CaptureSignalsInstalled()) kill(getpid(), SIGINT);
+  });
   const CaptureRun run = Capture({"--capture-size", "64x48", "--capture", "c.mp4"});
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
   interrupt.join();
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_NE(run.errors.find("made no progress"), std::string::npos) << run.errors;
-  EXPECT_LT(seconds, 5);
+  ASSERT_NE(sentAt.load(), 0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::duration(ended - sentAt.load())).count(), 8);
   EXPECT_EQ(Entries(dir.path), std::vector<std::string>{"fake"});
   EXPECT_EQ(LeftoverProcesses(), 0);
 }

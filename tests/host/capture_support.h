@@ -85,27 +85,28 @@ inline CaptureRun Capture(std::vector<std::string> arguments) {
 }
 
 // On its own thread: once a capture has its handlers and its show clock reaches tick, waits
-// delay and sends signal to this process count times, 10 ms apart (never once it has ended).
-inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds delay, int signal, int count = 1) {
+// delay and sends signal to this process (never once it has ended).
+inline std::thread SignalDuringCapture(int32_t tick, std::chrono::milliseconds delay, int signal) {
   return std::thread([=] {
     while (!CaptureSignalsInstalled() || showClock.load() < tick) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(delay);
-    for (int i = 0; i < count && CaptureSignalsInstalled(); ++i)
-      kill(getpid(), signal), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (CaptureSignalsInstalled()) kill(getpid(), signal);
   });
 }
 // Orphans (an ffmpeg whose tavo child died) come back to this process, so none can hide.
 inline void AdoptOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
-// Processes of ours still running a second after the capture (dead ones are reaped).
+// Processes of ours still running ten seconds after the capture (dead ones are reaped): a
+// killed process is gone long before that, however busy the machine.
 inline int LeftoverProcesses() {
-  for (int i = 0; i < 40; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, WNOHANG);
     if (pid < 0 && errno == ECHILD) return 0;
+    if (pid == 0 && std::chrono::steady_clock::now() > deadline) return 1;
     if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
-  return 1;
 }
 
 inline std::vector<std::string> Entries(const std::filesystem::path& dir) {

@@ -2,6 +2,7 @@
 // for them (a file that cannot be written, a tick never reached), each said on stderr.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>

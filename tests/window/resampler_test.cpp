@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 #include "host/sdl_resampler.h"
@@ -108,6 +109,41 @@ TEST(CardResampler, FollowsTheMachineClockWithoutRepeatingOrDroppingASample) {
                 "%llu card samples for %llu device samples\n",
                 speed, high, expected, high - low, heardHz, static_cast<unsigned long long>(run.stats.consumed),
                 static_cast<unsigned long long>(run.stats.produced));
+  }
+}
+
+// SDL's disk back end on a busy machine, simulated: each 10 ms buffer takes its delay plus
+// up to 2 ms of oversleep, and every 3 s the machine stalls for 60 ms (its card samples come
+// late, then all at once). The stream is never restarted or read twice, starving is bounded by
+// the stalls themselves, and the rate settles on the device's mean pace between them.
+TEST(CardResampler, FollowsAJitteryDeviceThroughMachineStalls) {
+  for (const double delayMs : {10.0, 8.5}) {  // with the oversleep 10% slow, 5% fast
+    Card card(62);
+    CardResampler resampler(cardRate, deviceRate, 480);
+    std::vector<float> buffer(480);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> oversleep(0, 2e-3);
+    double wall = 0, corrections = 0;
+    int settled = 0;
+    uint64_t finished = 0;
+    while (wall < 60) {
+      const bool stalled = std::fmod(wall, 3.0) > 2.94;
+      if (!stalled) finished = static_cast<uint64_t>((1 + wall) * cardRate);
+      resampler.Fill(buffer.data(), 480, finished, false, card.Reader());
+      wall += delayMs * 1e-3 + oversleep(random);
+      if (wall > 30) corrections += resampler.Stats().correction, ++settled;
+    }
+    const ResamplerStats& stats = resampler.Stats();
+    // 480 samples are 10 ms of the device's; what it played while starved, the card's stream
+    // has still to be caught up on in the time that is left.
+    const double asked = static_cast<double>(stats.produced + stats.starved);
+    const double pace = (delayMs + 1.0) / 10.0 * asked / static_cast<double>(stats.produced) - 1;
+    EXPECT_EQ(stats.resyncs, 1u) << delayMs;
+    EXPECT_EQ(card.gaps, 0u) << delayMs;
+    EXPECT_LT(stats.starved, 20u * 0.06 * deviceRate) << delayMs;  // at most the twenty stalls
+    EXPECT_NEAR(corrections / settled, pace, 0.003) << delayMs;
+    std::printf("disk-like device, %.1f ms a buffer plus up to 2: mean correction %+.4f (pace %+.4f), %llu starved\n",
+                delayMs, corrections / settled, pace, static_cast<unsigned long long>(stats.starved));
   }
 }
 
