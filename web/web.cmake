@@ -2,10 +2,23 @@
 # inside, and tavo.wasm) and the headless run under Node (tavo-node.js). No SDL, libpng, tests
 # or benchmarks here; the content generators run under Node through the cross-compiling emulator.
 set(web_out ${CMAKE_BINARY_DIR})
+set(web_page ${CMAKE_BINARY_DIR}/page)  # what is served, alone
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
-set(web_compile -Oz -fno-exceptions -fno-rtti -flto)
+# The layers a 3D frame spends its time in (the software extended type, the transforms and
+# rasterizers) are built for speed instead, and the whole linked for speed: about 1.5 times
+# faster for 1 KiB more. Bulk memory makes copies and fills single instructions; SIMD carries
+# the 16-byte spans.
+set(TAVO_WEB_HOT_LAYERS "platform;engine3d" CACHE STRING "layers built for speed")
+set(TAVO_WEB_HOT_OPT -O3 CACHE STRING "optimisation of the hot layers")
+set(TAVO_WEB_LINK_OPT -O3 CACHE STRING "optimisation at link time (LTO and wasm-opt)")
+set(TAVO_WEB_FEATURES "-mbulk-memory;-msimd128" CACHE STRING "WebAssembly features")
+set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${TAVO_WEB_FEATURES})
 foreach(layer IN LISTS TAVO_LAYERS)
-  target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+  if(layer IN_LIST TAVO_WEB_HOT_LAYERS)
+    target_compile_options(tavo_${layer} PRIVATE ${web_compile} ${TAVO_WEB_HOT_OPT})
+  else()
+    target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+  endif()
 endforeach()
 target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 # xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
@@ -52,7 +65,7 @@ add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
-  -Oz -flto -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  ${TAVO_WEB_LINK_OPT} -flto ${TAVO_WEB_FEATURES} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
@@ -70,21 +83,22 @@ if(TAVO_TERSER)
 else()
   message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
 endif()
-# The page as served: index.html with the loader inside it, and tavo.wasm.
+# The page as served, alone in its directory: index.html with the loader inside it, and tavo.wasm.
 find_program(TAVO_NODE node REQUIRED)
-add_custom_command(OUTPUT ${web_out}/index.html ${web_out}/tavo.wasm
+add_custom_command(OUTPUT ${web_page}/index.html ${web_page}/tavo.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_page}
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs
-          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_out}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_out}/tavo.wasm
+          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_page}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_page}/tavo.wasm
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
   COMMENT "Packing the page"
   VERBATIM)
-add_custom_target(tavo_index ALL DEPENDS ${web_out}/index.html ${web_out}/tavo.wasm)
+add_custom_target(tavo_index ALL DEPENDS ${web_page}/index.html ${web_page}/tavo.wasm)
 
 # The headless run under Node: the native program's headless path on the same sources.
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_node PRIVATE tavo_host)
-target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+target_link_options(tavo_node PRIVATE ${TAVO_WEB_LINK_OPT} -flto ${TAVO_WEB_FEATURES} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
