@@ -1,11 +1,11 @@
 // The page in a real browser: Debian's chromium, headless, over the page's own directory
 // (build-web/page/) served on 127.0.0.1. Checks that the page logs no errors and asks nothing
-// of any other host; the start screen; that a click starts the sound and the title within two
-// seconds, Space pauses (the show clock stops) and resumes, F12 downloads the indexed PNG, Esc
-// ends the show with its closing lines and "play again" starts a fresh run; that a phone-sized
-// view keeps the picture 4:3; that the screen paused at a show tick equals the native program's
-// screenshot of that tick; and what the page does without WebAssembly or Web Audio and with
-// the show's argument in the query.
+// of any other host; the start screen; that a click starts the sound and shows the start-up
+// text for a second or more, then the title; that Space pauses (the show clock stops) and
+// resumes, F12 downloads the indexed PNG, Esc ends the show with its closing lines and "play
+// again" starts a fresh run; that a phone-sized view keeps the picture 4:3; that the screen
+// paused at a show tick equals the native program's screenshot of that tick; and what the page
+// does without WebAssembly or Web Audio and with the show's argument in the query.
 // Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -74,8 +74,8 @@ async function openPage(query, {initScript = null, wait = "ready", viewport = {w
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
-// Title: the start screen says what this is; a click starts the sound, the start-up text in
-// the panel, and the title on the canvas.
+// Title: the start screen says what this is; a click starts the sound, the start-up text on
+// the text screen long enough to read, then the title on the canvas.
 {
   const page = await openPage(`seed=${seed}`);
   const screen = await page.textContent("#start");
@@ -83,16 +83,26 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
     if (!screen.includes(want)) fail(`the start screen does not say "${want}": ${JSON.stringify(screen)}`);
   await page.click("#start");
   const clicked = Date.now();
+  let reading = clicked;  // when the start-up text's last line was up
+  try {
+    await page.waitForFunction(() => tavo.text.includes("launching") && document.getElementById("text").style.display === "block",
+                               null, {timeout: 2000, polling: 20});
+    reading = Date.now();
+  } catch (e) {
+    fail("the start-up text was not on the text screen within 2 s of the click");
+  }
   try {
     await page.waitForFunction(() => {
       if (tavo.phase !== 1 || document.getElementById("view").style.display !== "block") return false;
       const rgba = tavo.screen.getContext("2d").getImageData(0, 0, 640, 400).data;
       for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
       return false;
-    }, null, {timeout: 2000, polling: 50});
-    console.log(`title on the canvas ${Date.now() - clicked} ms after the click`);
+    }, null, {timeout: 5000, polling: 50});
+    const now = Date.now();
+    console.log(`title on the canvas ${now - clicked} ms after the click, the start-up text up for ${now - reading} ms`);
+    if (now - reading < 1000) fail(`the start-up text was up for only ${now - reading} ms`);
   } catch (e) {
-    fail("the canvas did not show the title within 2 s of the click");
+    fail("the canvas did not show the title within 5 s of the click");
   }
   const audio = await page.evaluate(() => tavo.audio);
   if (audio !== "running") fail(`Web Audio is '${audio}' after the click, not running`);
