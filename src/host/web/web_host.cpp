@@ -37,12 +37,14 @@ class PageTime : public VirtualTime {
   }
   bool paused = false;  // the show waits for good (the test's tick was reached)
   bool held = false;    // the viewer's pause: the machine's time stands still until released
+  double busyMs = 0;    // page time spent computing the show, between returns to the browser
 
  private:
   static constexpr double maxBehindMs = 100;  // a longer debt (hidden page, slow machine) is dropped
   static constexpr double yieldEveryMs = 25;  // the page's events and refreshes wait no longer
 
   void Yield(double ms) {
+    busyMs += emscripten_get_now() - lastYieldMs_;
     emscripten_sleep(static_cast<unsigned>(ms));
     lastYieldMs_ = emscripten_get_now();
   }
@@ -155,6 +157,9 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
   SoundCardOutput(static_cast<uint64_t>(first), soundSlots, static_cast<uint32_t>(count));
   return soundSlots;
 }
+
+// Page time the run has spent computing (not waiting in the browser), for the benchmark.
+EMSCRIPTEN_KEEPALIVE double tavo_busy_ms() { return pageTime ? pageTime->busyMs : 0; }
 
 // The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
 EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
