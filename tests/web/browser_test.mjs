@@ -2,10 +2,11 @@
 // (build-web/page/) served on 127.0.0.1. Checks that the page logs no errors and asks nothing
 // of any other host; the start screen; that a click starts the sound and shows the start-up
 // text for a second or more, then the title; that Space pauses (the show clock stops) and
-// resumes, F12 downloads the indexed PNG, Esc ends the show with its closing lines and "play
-// again" starts a fresh run; that a phone-sized view keeps the picture 4:3; that the screen
-// paused at a show tick equals the native program's screenshot of that tick; and what the page
-// does without WebAssembly or Web Audio and with the show's argument in the query.
+// resumes, M and +/- set the sound's gain, F12 downloads the indexed PNG, Esc ends the show
+// with its closing lines and "play again" starts a fresh run; that a phone-sized view keeps
+// the picture 4:3; that the screen paused at a show tick equals the native program's
+// screenshot of that tick; and what the page does without WebAssembly or Web Audio and with
+// the show's argument in the query.
 // Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
 import { spawn, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -121,6 +122,14 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
   } catch (e) {
     fail("the second Space did not resume the show");
   }
+  // M, - and +: the gain of the page's sound, and the title saying so.
+  const gains = [];
+  for (const key of ["m", "m", "-", "-", "+"]) {
+    await page.keyboard.press(key);
+    gains.push(await page.evaluate(() => [Math.round(tavo.gain * 100), document.title]));
+  }
+  const wanted = [[0, "tavo - muted"], [100, "tavo"], [90, "tavo - volume 90%"], [80, "tavo - volume 80%"], [90, "tavo - volume 90%"]];
+  if (JSON.stringify(gains) !== JSON.stringify(wanted)) fail(`M, -, -, + gave ${JSON.stringify(gains)}`);
   // F12: the screen as an indexed 640x400 PNG named by the show tick.
   try {
     const [download] = await Promise.all([page.waitForEvent("download", {timeout: 5000}), page.keyboard.press("F12")]);
