@@ -4,21 +4,21 @@
 set(web_out ${CMAKE_BINARY_DIR})
 set(web_page ${CMAKE_BINARY_DIR}/page)  # what is served, alone
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
-# The layers a 3D frame spends its time in (the software extended type, the transforms and
-# rasterizers) are built for speed instead, and the whole linked for speed: about 1.5 times
-# faster for 1 KiB more. Bulk memory makes copies and fills single instructions; SIMD carries
-# the 16-byte spans.
-set(TAVO_WEB_HOT_LAYERS "platform;engine3d" CACHE STRING "layers built for speed")
-set(TAVO_WEB_HOT_OPT -O3 CACHE STRING "optimisation of the hot layers")
-set(TAVO_WEB_LINK_OPT -O3 CACHE STRING "optimisation at link time (LTO and wasm-opt)")
-set(TAVO_WEB_FEATURES "-mbulk-memory;-msimd128" CACHE STRING "WebAssembly features")
-set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${TAVO_WEB_FEATURES})
+# The three sources a 3D frame spends its time in (transforms, face collection, rasterizer,
+# where the software extended type's operations inline) are built for speed instead, and the
+# whole is linked for speed: a frame in about half the time for a few KiB more. em++
+# takes any -Oz as a cue to add -fno-inline-functions, which keeps every function not
+# declared inline out of line: those sources turn inlining on again. Bulk memory makes copies
+# and fills single instructions; SIMD carries the 16-byte spans.
+set(web_hot_sources transform scene_renderer rasterizer)  # in src/engine3d/
+set(web_link_opt -O3)
+set(web_features -mbulk-memory -msimd128)
+set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${web_features})
 foreach(layer IN LISTS TAVO_LAYERS)
-  if(layer IN_LIST TAVO_WEB_HOT_LAYERS)
-    target_compile_options(tavo_${layer} PRIVATE ${web_compile} ${TAVO_WEB_HOT_OPT})
-  else()
-    target_compile_options(tavo_${layer} PRIVATE ${web_compile})
-  endif()
+  target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+endforeach()
+foreach(name IN LISTS web_hot_sources)  # after the layer's options, so these win
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/engine3d/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS -O2 -finline-functions)
 endforeach()
 target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 # xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
@@ -65,7 +65,7 @@ add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
-  ${TAVO_WEB_LINK_OPT} -flto ${TAVO_WEB_FEATURES} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
@@ -99,6 +99,6 @@ add_custom_target(tavo_index ALL DEPENDS ${web_page}/index.html ${web_page}/tavo
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_node PRIVATE tavo_host)
-target_link_options(tavo_node PRIVATE ${TAVO_WEB_LINK_OPT} -flto ${TAVO_WEB_FEATURES} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+target_link_options(tavo_node PRIVATE ${web_link_opt} -flto ${web_features} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
