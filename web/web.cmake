@@ -4,13 +4,14 @@
 set(web_out ${CMAKE_BINARY_DIR})
 set(web_page ${CMAKE_BINARY_DIR}/page)  # what is served, alone
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
-# The three sources a 3D frame spends its time in (transforms, face collection, rasterizer,
-# where the software extended type's operations inline) are built for speed instead, and the
-# whole is linked for speed: a frame in about half the time for a few KiB more. em++
+# The sources a frame spends its time in (the 3D transforms, face collection and rasterizer,
+# where the software extended type's operations inline, and the title's and the greetings'
+# frames) are built for speed instead, and the whole is linked for speed: a frame in about
+# half the time for a few KiB more. em++
 # takes any -Oz as a cue to add -fno-inline-functions, which keeps every function not
 # declared inline out of line: those sources turn inlining on again. Bulk memory makes copies
 # and fills single instructions; SIMD carries the 16-byte spans.
-set(web_hot_sources transform scene_renderer rasterizer)  # in src/engine3d/
+set(web_hot_sources engine3d/transform engine3d/scene_renderer engine3d/rasterizer scenes/greetings_plasma scenes/title)
 set(web_link_opt -O3)
 set(web_features -mbulk-memory -msimd128)
 set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${web_features})
@@ -18,7 +19,7 @@ foreach(layer IN LISTS TAVO_LAYERS)
   target_compile_options(tavo_${layer} PRIVATE ${web_compile})
 endforeach()
 foreach(name IN LISTS web_hot_sources)  # after the layer's options, so these win
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/engine3d/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS -O2 -finline-functions)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS -O2 -finline-functions)
 endforeach()
 target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 # xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
