@@ -2,10 +2,24 @@
 # inside, and tavo.wasm) and the headless run under Node (tavo-node.js). No SDL, libpng, tests
 # or benchmarks here; the content generators run under Node through the cross-compiling emulator.
 set(web_out ${CMAKE_BINARY_DIR})
+set(web_page ${CMAKE_BINARY_DIR}/page)  # what is served, alone
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
-set(web_compile -Oz -fno-exceptions -fno-rtti -flto)
+# The sources a frame spends its time in (the 3D transforms, face collection and rasterizer,
+# where the software extended type's operations inline, and the title's and the greetings'
+# frames) are built for speed instead, and the whole is linked for speed: a frame in about
+# half the time for a few KiB more. em++
+# takes any -Oz as a cue to add -fno-inline-functions, which keeps every function not
+# declared inline out of line: those sources turn inlining on again. Bulk memory makes copies
+# and fills single instructions; SIMD carries the 16-byte spans.
+set(web_hot_sources engine3d/transform engine3d/scene_renderer engine3d/rasterizer scenes/greetings_plasma scenes/title)
+set(web_link_opt -O3)
+set(web_features -mbulk-memory -msimd128)
+set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${web_features})
 foreach(layer IN LISTS TAVO_LAYERS)
   target_compile_options(tavo_${layer} PRIVATE ${web_compile})
+endforeach()
+foreach(name IN LISTS web_hot_sources)  # after the layer's options, so these win
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS -O2 -finline-functions)
 endforeach()
 target_sources(tavo_host PRIVATE ${CMAKE_SOURCE_DIR}/src/host/web/png_stored.cpp)
 # xxhash (the fingerprint's, header-only) from the build machine, alone on the include path:
@@ -56,7 +70,7 @@ add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
-  -Oz -flto -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
@@ -74,22 +88,23 @@ if(TAVO_TERSER)
 else()
   message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
 endif()
-# The page as served: index.html with the loader inside it, and tavo.wasm.
+# The page as served, alone in its directory: index.html with the loader inside it, and tavo.wasm.
 find_program(TAVO_NODE node REQUIRED)
-add_custom_command(OUTPUT ${web_out}/index.html ${web_out}/tavo.wasm
+add_custom_command(OUTPUT ${web_page}/index.html ${web_page}/tavo.wasm
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${web_page}
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs
-          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_out}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_out}/tavo.wasm
+          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_page}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_page}/tavo.wasm
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
   COMMENT "Packing the page"
   VERBATIM)
-add_custom_target(tavo_index ALL DEPENDS ${web_out}/index.html ${web_out}/tavo.wasm)
+add_custom_target(tavo_index ALL DEPENDS ${web_page}/index.html ${web_page}/tavo.wasm)
 
 # The headless run under Node: the native program's headless path on the same sources.
 add_executable(tavo_node ${CMAKE_SOURCE_DIR}/src/host/web/node_main.cpp)
 target_compile_options(tavo_node PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_node PRIVATE tavo_host)
-target_link_options(tavo_node PRIVATE -Oz -flto -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
+target_link_options(tavo_node PRIVATE ${web_link_opt} -flto ${web_features} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 set_target_properties(tavo_node PROPERTIES OUTPUT_NAME tavo-node RUNTIME_OUTPUT_DIRECTORY ${web_out})
 

@@ -36,6 +36,20 @@ __extension__ typedef unsigned __int128 PcWide;  // products of times and rates,
 #error "tavo needs a 128-bit unsigned integer (GCC or Clang)"
 #endif
 
+// a * b in full. WebAssembly has no wide multiply and would call a library routine through
+// memory; its four 32-bit products stay in registers.
+inline PcWide TargetMultiply64(uint64_t a, uint64_t b) {
+#if defined(__wasm__)
+  const uint64_t al = static_cast<uint32_t>(a), ah = a >> 32, bl = static_cast<uint32_t>(b), bh = b >> 32;
+  const uint64_t ll = al * bl, lh = al * bh, hl = ah * bl;
+  const uint64_t mid = (ll >> 32) + static_cast<uint32_t>(lh) + static_cast<uint32_t>(hl);
+  const uint64_t high = ah * bh + (lh >> 32) + (hl >> 32) + (mid >> 32);
+  return (static_cast<PcWide>(high) << 64) | ((mid << 32) | static_cast<uint32_t>(ll));
+#else
+  return static_cast<PcWide>(a) * b;
+#endif
+}
+
 // (high:low) / d with its remainder, for high < d (the quotient fits 64 bits): one divide
 // instruction on x86-64 instead of the library's general 128-bit division.
 inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {

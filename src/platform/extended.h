@@ -413,7 +413,7 @@ inline Extended operator*(Extended a, Extended b) {
   if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] {
     const bool negative = ((a.signExponent ^ b.signExponent) & 0x8000) != 0;
     const int32_t e = (a.signExponent & extendedMaxExponent) + (b.signExponent & extendedMaxExponent) - 2 * 16383;
-    const PcWide product = static_cast<PcWide>(a.significand) * b.significand;  // bit 127 or 126 leads
+    const PcWide product = TargetMultiply64(a.significand, b.significand);  // bit 127 or 126 leads
     if (product >> 127) return Extended::Round(negative, e + 1, product);
     return Extended::Round(negative, e, product << 1);
   }

@@ -1,12 +1,15 @@
-// The page in a real browser: Debian's chromium, headless, over the page served from the
-// build directory on 127.0.0.1. Checks that the page logs no errors and asks nothing of any
-// other host; that a click starts the sound and the title within two seconds, and Esc ends
-// the show with its closing lines; that the screen paused at a show tick equals the native
-// program's screenshot of that tick; and what the page does without WebAssembly or Web Audio
-// and with the show's argument in the query.
+// The page in a real browser: Debian's chromium, headless, over the page's own directory
+// (build-web/page/) served on 127.0.0.1. Checks that the page logs no errors and asks nothing
+// of any other host; the start screen; that a click starts the sound and shows the start-up
+// text for a second or more, then the title; that Space pauses (the show clock stops) and
+// resumes, M and +/- set the sound's gain, F12 downloads the indexed PNG, Esc ends the show
+// with its closing lines and "play again" starts a fresh run; that a phone-sized view keeps
+// the picture 4:3; that the screen paused at a show tick equals the native program's
+// screenshot of that tick; and what the page does without WebAssembly or Web Audio and with
+// the show's argument in the query.
 // Usage: node browser_test.mjs BUILD_WEB_DIR NATIVE_TAVO
 import { spawn, spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { chromium } from "playwright-core";
 
@@ -20,7 +23,8 @@ const ticks = [200, 2000, 9500];  // the title, the first flight, and the last s
 const failures = [];
 const fail = message => { failures.push(message); console.error("FAIL: " + message); };
 
-// The native screenshots, in a directory of this run under the served one.
+// The native screenshots, in a directory of this run beside the served one; the tests' own
+// requests for them (/native/...) are answered from there.
 const workDir = mkdtempSync(path.join(webDir, "browser-test-"));
 const shotArgs = ticks.flatMap(t => ["--screenshot", `${t}:${path.join(workDir, `native_${t}.png`)}`]);
 const native = spawnSync(nativeTavo, ["--headless", "--seed", String(seed), "--stop-at", String(Math.max(...ticks) + 1), ...shotArgs],
@@ -31,7 +35,7 @@ if (native.status !== 0) {
 }
 
 // The server: python's, on a port of its choosing, announced on its first line.
-const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", webDir],
+const server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", path.join(webDir, "page")],
                      {stdio: ["ignore", "pipe", "ignore"]});
 const port = await new Promise((resolve, reject) => {
   let seen = "";
@@ -50,12 +54,14 @@ const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
 if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");  // chromium refuses root otherwise
 const browser = await chromium.launch({executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args});
 
-async function openPage(query, {initScript = null, wait = "ready"} = {}) {
-  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+async function openPage(query, {initScript = null, wait = "ready", viewport = {width: 1280, height: 720}} = {}) {
+  const context = await browser.newContext({viewport, acceptDownloads: true});
   if (initScript) await context.addInitScript(initScript);
   await context.route("**/*", route => {
     const url = new URL(route.request().url());
-    if (url.protocol === "data:" || url.hostname === "127.0.0.1") return route.continue();
+    if (url.hostname === "127.0.0.1" && url.pathname.startsWith("/native/"))
+      return route.fulfill({path: path.join(workDir, path.basename(url.pathname))});
+    if (url.protocol === "data:" || url.protocol === "blob:" || url.hostname === "127.0.0.1") return route.continue();
     fail(`request to another host: ${route.request().url()}`);
     return route.abort();
   });
@@ -67,26 +73,73 @@ async function openPage(query, {initScript = null, wait = "ready"} = {}) {
   return page;
 }
 
-// Title: a click starts the sound, the start-up text in the panel, and the title on the canvas.
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// Title: the start screen says what this is; a click starts the sound, the start-up text on
+// the text screen long enough to read, then the title on the canvas.
 {
   const page = await openPage(`seed=${seed}`);
+  const screen = await page.textContent("#start");
+  for (const want of ["tavo", "sound", "click or tap to play", "Space pause", "Esc end", "F12"])
+    if (!screen.includes(want)) fail(`the start screen does not say "${want}": ${JSON.stringify(screen)}`);
   await page.click("#start");
   const clicked = Date.now();
+  let reading = clicked;  // when the start-up text's last line was up
+  try {
+    await page.waitForFunction(() => tavo.text.includes("launching") && document.getElementById("text").style.display === "block",
+                               null, {timeout: 2000, polling: 20});
+    reading = Date.now();
+  } catch (e) {
+    fail("the start-up text was not on the text screen within 2 s of the click");
+  }
   try {
     await page.waitForFunction(() => {
       if (tavo.phase !== 1 || document.getElementById("view").style.display !== "block") return false;
       const rgba = tavo.screen.getContext("2d").getImageData(0, 0, 640, 400).data;
       for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) return true;
       return false;
-    }, null, {timeout: 2000, polling: 50});
-    console.log(`title on the canvas ${Date.now() - clicked} ms after the click`);
+    }, null, {timeout: 5000, polling: 50});
+    const now = Date.now();
+    console.log(`title on the canvas ${now - clicked} ms after the click, the start-up text up for ${now - reading} ms`);
+    if (now - reading < 1000) fail(`the start-up text was up for only ${now - reading} ms`);
   } catch (e) {
-    fail("the canvas did not show the title within 2 s of the click");
+    fail("the canvas did not show the title within 5 s of the click");
   }
   const audio = await page.evaluate(() => tavo.audio);
   if (audio !== "running") fail(`Web Audio is '${audio}' after the click, not running`);
   const text = await page.evaluate(() => tavo.text);
   if (!text.includes("\u2663 The T-A-V-O") || !text.includes("\u25a0 ")) fail(`start-up text without its glyphs: ${JSON.stringify(text)}`);
+  // Space: the show clock stands still until the next Space, then goes on.
+  await page.keyboard.press("Space");
+  await sleep(100);  // the machine stops at its next wait
+  const heldAt = await page.evaluate(() => tavo.clock);
+  await sleep(600);
+  const stillAt = await page.evaluate(() => tavo.clock);
+  if (!(await page.evaluate(() => tavo.held)) || stillAt !== heldAt) fail(`Space did not stop the clock: ${heldAt} then ${stillAt}`);
+  await page.keyboard.press("Space");
+  try {
+    await page.waitForFunction(at => tavo.clock > at + 5, stillAt, {timeout: 5000});
+  } catch (e) {
+    fail("the second Space did not resume the show");
+  }
+  // M, - and +: the gain of the page's sound, and the title saying so.
+  const gains = [];
+  for (const key of ["m", "m", "-", "-", "+"]) {
+    await page.keyboard.press(key);
+    gains.push(await page.evaluate(() => [Math.round(tavo.gain * 100), document.title]));
+  }
+  const wanted = [[0, "tavo - muted"], [100, "tavo"], [90, "tavo - volume 90%"], [80, "tavo - volume 80%"], [90, "tavo - volume 90%"]];
+  if (JSON.stringify(gains) !== JSON.stringify(wanted)) fail(`M, -, -, + gave ${JSON.stringify(gains)}`);
+  // F12: the screen as an indexed 640x400 PNG named by the show tick.
+  try {
+    const [download] = await Promise.all([page.waitForEvent("download", {timeout: 5000}), page.keyboard.press("F12")]);
+    const png = readFileSync(await download.path());
+    const name = download.suggestedFilename();
+    if (!/^tavo-shot-\d+\.png$/.test(name) || png.readUInt32BE(16) !== 640 || png.readUInt32BE(20) !== 400 || png[25] !== 3)
+      fail(`F12 saved ${name}, not an indexed 640x400 PNG named by the tick`);
+  } catch (e) {
+    fail(`F12 saved nothing: ${e.message}`);
+  }
   // Esc: the show ends through its shutdown, the closing lines on a cleared text screen.
   await page.keyboard.press("Escape");
   try {
@@ -96,6 +149,26 @@ async function openPage(query, {initScript = null, wait = "ready"} = {}) {
   } catch (e) {
     fail("Esc did not end the show within 5 s");
   }
+  // Play again: a fresh run from power-on, start-up text and title, without a reload.
+  try {
+    await page.click("#again button");
+    await page.waitForFunction(() => tavo.state === "playing" && tavo.phase === 1 && tavo.clock > 10, null, {timeout: 5000});
+    const text = await page.evaluate(() => tavo.text);
+    if (!text.startsWith("\u2663 ") || text.includes("ends now")) fail(`play again: the text screen holds ${JSON.stringify(text)}`);
+  } catch (e) {
+    fail("play again did not start the show within 5 s");
+  }
+  await page.context().close();
+}
+
+// A phone held upright: the picture 4:3, as wide as the screen, the whole of it in view.
+{
+  const page = await openPage(`seed=${seed}`, {viewport: {width: 390, height: 844}});
+  await page.click("#start");
+  await page.waitForFunction(() => document.getElementById("view").style.display === "block", null, {timeout: 5000});
+  const box = await page.locator("#view").boundingBox();
+  if (Math.abs(box.width * 3 - box.height * 4) > 4 || Math.abs(box.width - 390) > 1 || box.y < 0 || box.y + box.height > 844)
+    fail(`on a phone the picture is ${box.width}x${box.height} at ${box.x},${box.y}`);
   await page.context().close();
 }
 
@@ -154,7 +227,7 @@ for (const tick of ticks) {
   const page = await openPage(`seed=${seed}&tick=${tick}`);
   await page.click("#start");
   await page.waitForFunction(() => tavo.state === "paused", null, {timeout: 180000, polling: 100});
-  const pngUrl = `/${path.basename(workDir)}/native_${tick}.png`;
+  const pngUrl = `/native/native_${tick}.png`;
   const result = await page.evaluate(async url => {
     const image = await createImageBitmap(await (await fetch(url)).blob());
     const canvas = document.createElement("canvas");

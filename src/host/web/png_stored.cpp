@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/output_file.h"
 #include "host/png_file.h"
+#include "host/web/png_stored.h"
 
 namespace {
 uint32_t Crc(const uint8_t* bytes, size_t count, uint32_t crc = 0xFFFFFFFFu) {
@@ -49,7 +50,7 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 }
 }  // namespace
 
-bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
+std::vector<uint8_t> StoredPng(int width, int height, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
   std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, header, physical;
   PutBig(header, static_cast<uint32_t>(width));
   PutBig(header, static_cast<uint32_t>(height));
@@ -67,6 +68,11 @@ bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, c
   }
   PutChunk(png, "IDAT", StoredZlib(rows));
   PutChunk(png, "IEND", {});
+  return png;
+}
+
+bool EncodePng(OutputFile& file, int width, int height, const uint8_t* pixels, const uint8_t (*rgb)[3]) {
+  const std::vector<uint8_t> png = StoredPng(width, height, pixels, rgb);
   return file.Write(png.data(), png.size());
 }
 

@@ -14,6 +14,7 @@
 #include "host/headless.h"
 #include "host/session.h"
 #include "host/show_link.h"
+#include "host/web/png_stored.h"
 #include "pc/pc_host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -40,17 +41,25 @@ class PageTime : public VirtualTime {
   // While a jump runs, time is not paced; the page's clock follows from where it ends.
   void Seek(std::function<bool()> reached) override { seekReached_ = std::move(reached); }
   bool paused = false;  // the show waits for good (the test's tick was reached)
+  bool held = false;    // the viewer's pause: the machine's time stands still until released
+  double busyMs = 0;    // page time spent computing the show, between returns to the browser
 
  private:
   static constexpr double maxBehindMs = 100;  // a longer debt (hidden page, slow machine) is dropped
   static constexpr double yieldEveryMs = 25;  // the page's events and refreshes wait no longer
 
   void Yield(double ms) {
+    busyMs += emscripten_get_now() - lastYieldMs_;
     emscripten_sleep(static_cast<unsigned>(ms));
     lastYieldMs_ = emscripten_get_now();
   }
   void PaceTo(PcTime t) {
     while (paused) Yield(1000);
+    if (held) {
+      const double since = emscripten_get_now();
+      while (held) Yield(10);
+      originMs_ += emscripten_get_now() - since;  // resumed from the very moment, not caught up
+    }
     const double now = emscripten_get_now();
     if (seekReached_ && !seekReached_()) {
       if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
@@ -103,9 +112,11 @@ class WebAudioSink : public AudioSink {
 void Text(std::string_view utf8) { PageText(utf8.data(), static_cast<int>(utf8.size())); }
 
 Session* running = nullptr;      // the page's one session, while the show runs
+PageTime* pageTime = nullptr;    // its time source, while the show runs
 char argumentText[16];           // the show's own argument from the page, empty for none
 uint32_t screen[screenBytes];    // RGBA, as a canvas takes it
 uint8_t soundSlots[1 << 14];     // one read of the card's output
+std::vector<uint8_t> pngBytes;   // the last screenshot made (tavo_png)
 }  // namespace
 
 extern "C" {
@@ -136,8 +147,10 @@ EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick)
   // a jump back replays from power-on.
   Session session(options, {time, {&canvas}, &audio});
   running = &session;
+  pageTime = &time;
   const int status = session.Run();
   running = nullptr;
+  pageTime = nullptr;
   FlushOutput();
   PageEnded(status);
 }
@@ -164,9 +177,29 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
   return soundSlots;
 }
 
+// Page time the run has spent computing (not waiting in the browser), for the benchmark.
+EMSCRIPTEN_KEEPALIVE double tavo_busy_ms() { return pageTime ? pageTime->busyMs : 0; }
+
 // The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
 EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
 EMSCRIPTEN_KEEPALIVE int tavo_clock() { return ShowClockRunning() ? ShowClockNow() : -1; }
+
+// The viewer's pause (1) and resume (0); the machine stops at its next wait.
+EMSCRIPTEN_KEEPALIVE void tavo_hold(int on) {
+  if (pageTime) pageTime->held = on != 0;
+}
+
+// The screen as an indexed PNG, the screenshot's image; its size through tavo_png_size. Null in
+// text mode.
+EMSCRIPTEN_KEEPALIVE const uint8_t* tavo_png() {
+  if (!PcGraphicsMode()) return nullptr;
+  static uint8_t pixels[screenBytes];
+  uint8_t rgb[256][3];
+  PcSnapshotIndexed(pixels, rgb);
+  pngBytes = StoredPng(640, 400, pixels, rgb);
+  return pngBytes.data();
+}
+EMSCRIPTEN_KEEPALIVE int tavo_png_size() { return static_cast<int>(pngBytes.size()); }
 
 // Esc from the page: held from now on, as when a window is closed, so that even the briefest
 // press ends the show through its own shutdown.
