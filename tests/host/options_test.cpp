@@ -8,9 +8,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/options.h"
-#include "host/usage_text.h"
-#include "host/scene_list.h"
+#include "host/session/options.h"
+#include "host/command/usage_text.h"
+#include "host/command/scene_list.h"
 #include "host/scratch.h"
 
 namespace {

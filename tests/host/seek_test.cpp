@@ -12,9 +12,9 @@
 #include <iterator>
 
 #include "host/scratch.h"
-#include "host/show_link.h"
-#include "host/capture.h"
-#include "host/options.h"
+#include "host/session/show_link.h"
+#include "host/capture/capture.h"
+#include "host/session/options.h"
 #include "test_support.h"
 
 extern char** environ;

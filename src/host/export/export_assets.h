@@ -1,0 +1,10 @@
+// --export-assets DIR: the start-up text and the song's prerender as in a normal run, then
+// the show's content written as files for inspection, without starting the show.
+#pragma once
+
+#include <string>
+
+#include "host/session/options.h"
+
+bool CheckExportDirectory(const std::string& dir, std::string& error);
+int ExportAssets(const PortOptions& options);
