@@ -2,30 +2,6 @@
 // the join of the stretches, the read-back. Knows nothing of the show.
 #include "host/capture/capture_encoding.h"
 
-bool CaptureFormatOf(const std::string& path, CaptureFormat& format) {
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
-  std::string ext = path.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (ext == "mp4") format = CaptureFormat::mp4;
-  else if (ext == "mkv") format = CaptureFormat::mkv;
-  else if (ext == "webm") format = CaptureFormat::webm;
-  else return false;
-  return true;
-}
-
-namespace {
-const char* const qualityNames[] = {"small", "share", "best"};
-}
-
-bool CaptureQualityOf(const std::string& name, CaptureQuality& quality) {
-  for (int i = 0; i < 3; ++i)
-    if (name == qualityNames[i]) return quality = static_cast<CaptureQuality>(i), true;
-  return false;
-}
-
-const char* CaptureQualityName(CaptureQuality quality) { return qualityNames[static_cast<int>(quality)]; }
-
 FrameLayout LayoutFor(CaptureFormat format) {
   return format == CaptureFormat::mkv ? FrameLayout::bgr0 : FrameLayout::yuv420;
 }

@@ -1,6 +1,7 @@
-// What ffmpeg is told for a capture: the formats and qualities, the settings every encoder
-// shares, and the argument vectors of the four kinds of ffmpeg run (a stretch, the sound, the
-// join, the read-back). Knows nothing of processes, files or the show's run.
+// What ffmpeg is told for a capture: the codecs and settings of each format and quality (the
+// options name them: session/options.h), and the argument vectors of the four kinds of ffmpeg
+// run (a stretch, the sound, the join, the read-back). Knows nothing of processes, files or
+// the show's run.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +12,6 @@
 #include "host/session/options.h"
 #include "pc/pc.h"
 
-// Container and codecs chosen from the file's extension; false for an unknown one.
-enum class CaptureFormat { mp4, mkv, webm };
-bool CaptureFormatOf(const std::string& path, CaptureFormat& format);
-bool CaptureQualityOf(const std::string& name, CaptureQuality& quality);
-const char* CaptureQualityName(CaptureQuality quality);
 constexpr uint32_t captureAudioRate = soundStreamRate;  // the card's output samples a second
 FrameLayout LayoutFor(CaptureFormat format);  // what ffmpeg is sent: RGB for lossless
 

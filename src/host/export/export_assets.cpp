@@ -2,7 +2,6 @@
 // the show's content written as files for inspection, without starting the show. The files
 // appear together or not at all; a failed export also removes the directories it made.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,14 +18,6 @@
 #include "host/session/show_link.h"
 
 namespace {
-std::string Parent(const std::string& dir) {
-  std::string d = dir;
-  while (d.size() > 1 && d.back() == '/') d.pop_back();
-  const size_t slash = d.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : d.substr(0, slash);
-}
-
 std::string Problem(const std::string& dir, int error) {
   return "cannot export into " + Quoted(dir) + ": " + std::strerror(error);
 }
@@ -40,7 +31,7 @@ bool MakeDirectories(const std::string& dir, std::vector<int>& created, std::str
     error = Problem(dir, ENOTDIR);
     return false;
   }
-  if (errno == ENOENT && Parent(dir) != dir && !MakeDirectories(Parent(dir), created, error)) return false;
+  if (errno == ENOENT && ParentOf(dir) != dir && !MakeDirectories(ParentOf(dir), created, error)) return false;
   const JournalCriticalSection made;  // the directory and its removal on a signal come together
   if (mkdir(dir.c_str(), 0777) != 0) {
     if (errno == EEXIST) return true;  // someone else's, made meanwhile
@@ -96,37 +87,6 @@ int WriteAssets(const PortOptions& options) {
 }
 }  // namespace
 
-bool CheckExportDirectory(const std::string& dir, std::string& error) {
-  if (dir.empty()) {
-    error = "--export-assets needs a directory";
-    return false;
-  }
-  // The directory, or else the nearest of its parents that exists, must be a writable directory.
-  for (std::string at = dir;; at = Parent(at)) {
-    struct stat st {};
-    if (stat(at.c_str(), &st) != 0) {
-      if (errno != ENOENT || Parent(at) == at) {
-        error = Problem(dir, errno);
-        return false;
-      }
-      continue;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-      error = at == dir ? "cannot export into " + Quoted(dir) + ": it exists and is not a directory"
-                        : Problem(dir, ENOTDIR);
-      return false;
-    }
-    if (access(at.c_str(), W_OK | X_OK) != 0) {
-      error = Problem(dir, errno);
-      return false;
-    }
-    if (OnKernelFileSystem(at)) {
-      error = "cannot export into " + Quoted(dir) + ": it lies on a kernel file system, which holds no files";
-      return false;
-    }
-    return true;
-  }
-}
 
 int ExportAssets(const PortOptions& options) {
   VirtualTime time(0);

@@ -6,5 +6,4 @@
 
 #include "host/session/options.h"
 
-bool CheckExportDirectory(const std::string& dir, std::string& error);
 int ExportAssets(const PortOptions& options);

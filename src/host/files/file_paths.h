@@ -7,6 +7,8 @@
 
 // The directory part of path ("." for a bare name, "/" for one at the root).
 std::string DirectoryOf(const std::string& path);
+// The directory above dir, trailing slashes ignored ("." for a bare name, "/" at the root).
+std::string ParentOf(const std::string& dir);
 // The last component of path.
 std::string BaseOf(const std::string& path);
 // name inside dir.

@@ -4,6 +4,7 @@
 // show starts. How the tables read as text lives in usage_text.cpp.
 #include "host/session/options.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +14,7 @@
 #include <cstring>
 #include <limits>
 
-#include "host/capture/capture_encoding.h"
-#include "host/export/export_assets.h"
-#include "host/command/key_table.h"
+#include "host/files/file_paths.h"
 #include "host/files/message_text.h"
 #include "host/files/output_file.h"
 #include "host/session/show_link.h"
@@ -361,4 +360,64 @@ bool CheckWritable(const std::string& path, std::string& error, const char* what
   if (CheckOutputPath(path, reason)) return true;
   error = std::string("cannot write ") + what + " file " + reason;
   return false;
+}
+
+static std::string ExportProblem(const std::string& dir, int error) {
+  return "cannot export into " + Quoted(dir) + ": " + std::strerror(error);
+}
+
+// Looked at before anything runs, like the files' paths.
+bool CheckExportDirectory(const std::string& dir, std::string& error) {
+  if (dir.empty()) {
+    error = "--export-assets needs a directory";
+    return false;
+  }
+  for (std::string at = dir;; at = ParentOf(at)) {
+    struct stat st {};
+    if (stat(at.c_str(), &st) != 0) {
+      if (errno != ENOENT || ParentOf(at) == at) {
+        error = ExportProblem(dir, errno);
+        return false;
+      }
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      error = at == dir ? "cannot export into " + Quoted(dir) + ": it exists and is not a directory"
+                        : ExportProblem(dir, ENOTDIR);
+      return false;
+    }
+    if (access(at.c_str(), W_OK | X_OK) != 0) {
+      error = ExportProblem(dir, errno);
+      return false;
+    }
+    if (OnKernelFileSystem(at)) {
+      error = "cannot export into " + Quoted(dir) + ": it lies on a kernel file system, which holds no files";
+      return false;
+    }
+    return true;
+  }
+}
+
+namespace {
+const char* const qualityNames[] = {"small", "share", "best"};
+}
+
+bool CaptureQualityOf(const std::string& name, CaptureQuality& quality) {
+  for (int i = 0; i < 3; ++i)
+    if (name == qualityNames[i]) return quality = static_cast<CaptureQuality>(i), true;
+  return false;
+}
+
+const char* CaptureQualityName(CaptureQuality quality) { return qualityNames[static_cast<int>(quality)]; }
+
+bool CaptureFormatOf(const std::string& path, CaptureFormat& format) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == "mp4") format = CaptureFormat::mp4;
+  else if (ext == "mkv") format = CaptureFormat::mkv;
+  else if (ext == "webm") format = CaptureFormat::webm;
+  else return false;
+  return true;
 }

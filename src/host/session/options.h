@@ -22,6 +22,11 @@ struct StateSaveRequest {
 
 // How much a capture trades encoding time for file size (a lossless .mkv is always whole).
 enum class CaptureQuality { small, share, best };
+bool CaptureQualityOf(const std::string& name, CaptureQuality& quality);
+const char* CaptureQualityName(CaptureQuality quality);
+// A capture's container and codecs, chosen from the file's extension; false for an unknown one.
+enum class CaptureFormat { mp4, mkv, webm };
+bool CaptureFormatOf(const std::string& path, CaptureFormat& format);
 
 // How the 640x400 picture fills a window or a video frame.
 enum class PictureAspect { fourByThree, square, stretch };
@@ -87,3 +92,6 @@ std::string StrayArgumentNote(const PortOptions& options);
 // Whether path can be written as an output file, looked at without opening anything (a FIFO
 // or device is refused); error says "cannot write WHAT file 'PATH': reason".
 bool CheckWritable(const std::string& path, std::string& error, const char* what = "screenshot");
+// Whether dir can take an export: it, or else the nearest of its parents that exists, is a
+// writable directory on a file system that holds files; error says why not.
+bool CheckExportDirectory(const std::string& dir, std::string& error);

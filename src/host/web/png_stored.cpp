@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/host.h"
 #include "host/files/output_file.h"
 #include "host/files/png_file.h"
 #include "host/web/png_stored.h"
