@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "host/capture/capture.h"
-#include "host/capture/capture_file.h"
 #include "host/command/command_line.h"
 #include "host/command/console_output.h"
 #include "host/export/export_assets.h"
 #include "host/files/file_paths.h"
-#include "host/session/headless_host.h"
 #include "host/files/message_text.h"
+#include "host/session/headless_host.h"
 #include "host/session/options.h"
 #if TAVO_WINDOW
 #include "host/window/sdl_host.h"

@@ -14,8 +14,8 @@
 
 #include "host/capture/capture.h"
 #include "host/capture_support.h"
-#include "host/session/show_link.h"
 #include "host/scratch.h"
+#include "host/session/show_link.h"
 #include "test_support.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "host/capture/capture_sound.h"
 #include "host/capture/capture_workers.h"
 #include "host/files/file_paths.h"
-#include "host/session/headless_host.h"
 #include "host/files/message_text.h"
+#include "host/session/headless_host.h"
 #include "host/session/screenshots.h"
 #include "host/session/show_link.h"
 

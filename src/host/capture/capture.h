@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/capture/capture_encoding.h"
+#include "host/capture/capture_file.h"  // FreeCaptureName, for the default capture's name
 #include "host/session/options.h"
 
 // Runs the show on virtual time into options.capturePath; returns the exit status. Without

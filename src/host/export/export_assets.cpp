@@ -11,10 +11,10 @@
 #include "host/export/effects2d_assets.h"
 #include "host/export/export_assets.h"
 #include "host/files/file_paths.h"
-#include "host/session/headless_host.h"
 #include "host/files/message_text.h"
 #include "host/files/output_file.h"
 #include "host/files/output_journal.h"
+#include "host/session/headless_host.h"
 #include "host/session/show_link.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "host/session/benchmark.h"
 #include "host/session/fingerprint.h"
-#include "platform/runtime.h"
 #include "host/session/screenshots.h"
+#include "platform/runtime.h"
 
 namespace {
 VirtualTime* linked = nullptr;  // the machine's clock: its link is plain functions

@@ -22,15 +22,15 @@
 #include <thread>
 
 #include "host/command/console_line.h"
-#include "host/session/frame_scaler.h"
 #include "host/command/key_table.h"
 #include "host/files/message_text.h"
 #include "host/files/png_file.h"
+#include "host/session/frame_scaler.h"
 #include "host/session/real_time.h"
 #include "host/session/screenshots.h"
+#include "host/session/show_link.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_display.h"
-#include "host/session/show_link.h"
 #include "platform/machine.h"
 
 namespace {
