@@ -1,7 +1,8 @@
 // The port's own command line: options that begin with "--", each one entry of the table
 // below (name, argument, help, handler), and the table of combinations refused. Everything
 // else, in order, is the show's command line. Every error is one line, reported before the
-// show starts. How the tables read as text lives in usage_text.cpp.
+// show starts; output paths are checked as they are read, without opening them. How the tables
+// read as text lives in command/usage_text.cpp.
 #include "host/session/options.h"
 
 #include <sys/stat.h>
