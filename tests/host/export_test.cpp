@@ -12,6 +12,7 @@
 
 #include "host/export/export_assets.h"
 #include "host/scratch.h"
+#include "host/session/options.h"
 #include "host/tavo_process.h"
 #include "test_support.h"
 
