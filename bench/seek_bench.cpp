@@ -7,10 +7,10 @@
 #include <chrono>
 #include <filesystem>
 
-#include "host/command_line.h"
-#include "host/headless.h"
-#include "host/show_link.h"
-#include "host/state_file.h"
+#include "host/command/command_line.h"
+#include "host/session/headless_host.h"
+#include "host/session/show_link.h"
+#include "host/session/state_file.h"
 #include "platform/runtime.h"
 
 namespace {

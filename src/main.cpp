@@ -8,17 +8,16 @@
 #include <system_error>
 #include <vector>
 
-#include "host/capture.h"
-#include "host/capture_file.h"
-#include "host/command_line.h"
-#include "host/console_output.h"
-#include "host/export_assets.h"
-#include "host/file_paths.h"
-#include "host/headless.h"
-#include "host/message_text.h"
-#include "host/options.h"
+#include "host/capture/capture.h"
+#include "host/command/command_line.h"
+#include "host/command/console_output.h"
+#include "host/export/export_assets.h"
+#include "host/files/file_paths.h"
+#include "host/files/message_text.h"
+#include "host/session/headless_host.h"
+#include "host/session/options.h"
 #if TAVO_WINDOW
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 #endif
 #include "platform/runtime.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
+#include "host/command/command_line.h"
 #include "host/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"

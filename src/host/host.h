@@ -2,12 +2,12 @@
 // the topic headers it needs.
 #pragma once
 
-#include "host/benchmark.h"
-#include "host/capture.h"
-#include "host/export_assets.h"
-#include "host/frame_scaler.h"
-#include "host/headless.h"
-#include "host/options.h"
-#include "host/png_file.h"
-#include "host/screenshots.h"
-#include "host/session.h"
+#include "host/capture/capture.h"
+#include "host/export/export_assets.h"
+#include "host/files/png_file.h"
+#include "host/session/benchmark.h"
+#include "host/session/frame_scaler.h"
+#include "host/session/headless_host.h"
+#include "host/session/options.h"
+#include "host/session/screenshots.h"
+#include "host/session/session.h"

@@ -6,8 +6,8 @@
 #include <png.h>
 #include <string>
 
-#include "host/effects2d_assets.h"
-#include "host/output_file.h"
+#include "host/export/effects2d_assets.h"
+#include "host/files/output_file.h"
 #include "test_support.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "host/message_text.h"
-#include "host/options.h"
+#include "host/files/message_text.h"
+#include "host/session/options.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -19,11 +19,11 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "host/headless.h"
-#include "host/options.h"
-#include "host/command_line.h"
-#include "host/show_link.h"
-#include "host/state_file.h"
+#include "host/command/command_line.h"
+#include "host/session/headless_host.h"
+#include "host/session/options.h"
+#include "host/session/show_link.h"
+#include "host/session/state_file.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -18,13 +18,13 @@
 #include <memory>
 #include <thread>
 
-#include "host/capture.h"
-#include "host/capture_file.h"
-#include "host/capture_progress.h"
+#include "host/capture/capture.h"
+#include "host/capture/capture_file.h"
+#include "host/capture/capture_progress.h"
+#include "host/capture/ffmpeg_pipe.h"
 #include "host/capture_support.h"
-#include "host/ffmpeg_pipe.h"
 #include "host/scratch.h"
-#include "host/show_link.h"
+#include "host/session/show_link.h"
 #include "test_support.h"
 
 namespace {

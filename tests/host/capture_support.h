@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "host/capture.h"
-#include "host/capture_signals.h"
-#include "host/ffmpeg_pipe.h"
+#include "host/capture/capture.h"
+#include "host/capture/capture_signals.h"
+#include "host/capture/ffmpeg_pipe.h"
 #include "test_support.h"
 
 extern char** environ;

@@ -12,10 +12,10 @@
 #include <map>
 #include <thread>
 
-#include "host/capture.h"
+#include "host/capture/capture.h"
 #include "host/capture_support.h"
-#include "host/show_link.h"
 #include "host/scratch.h"
+#include "host/session/show_link.h"
 #include "test_support.h"
 
 namespace {

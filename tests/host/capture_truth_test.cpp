@@ -16,13 +16,13 @@
 #include <fstream>
 #include <thread>
 
-#include "host/capture.h"
-#include "host/capture_file.h"
+#include "host/capture/capture.h"
+#include "host/capture/capture_file.h"
 #include "host/capture_support.h"
-#include "host/file_paths.h"
-#include "host/message_text.h"
+#include "host/files/file_paths.h"
+#include "host/files/message_text.h"
 #include "host/scratch.h"
-#include "host/show_link.h"
+#include "host/session/show_link.h"
 #include "host/tavo_process.h"
 #include "test_support.h"
 

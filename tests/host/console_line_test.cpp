@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/console_line.h"
+#include "host/command/console_line.h"
 
 TEST(ConsoleLine, APortLineBreaksTheShowsOpenLineOnceOnATerminalOnly) {
   NoteConsoleText("\u2663 launching..");

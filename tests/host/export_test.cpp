@@ -10,8 +10,9 @@
 #include <iterator>
 #include <map>
 
-#include "host/export_assets.h"
+#include "host/export/export_assets.h"
 #include "host/scratch.h"
+#include "host/session/options.h"
 #include "host/tavo_process.h"
 #include "test_support.h"
 

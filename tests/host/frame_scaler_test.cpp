@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/frame_scaler.h"
+#include "host/session/frame_scaler.h"
 
 TEST(FitPicture, PlacesThePictureForEachAspect) {
   const struct {

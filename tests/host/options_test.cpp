@@ -8,10 +8,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "host/options.h"
-#include "host/usage_text.h"
-#include "host/scene_list.h"
+#include "host/command/scene_list.h"
+#include "host/command/usage_text.h"
 #include "host/scratch.h"
+#include "host/session/options.h"
 
 namespace {
 bool Parse(std::vector<const char*> args, PortOptions& options, std::string& error) {

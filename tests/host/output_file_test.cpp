@@ -1,6 +1,6 @@
 // Files written whole or not at all: the committed file, what a failure leaves (nothing new,
 // an old file intact), planted links, a full disk, and the checks made before a run.
-#include "host/output_file.h"
+#include "host/files/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/message_text.h"
+#include "host/files/message_text.h"
 #include "host/scratch.h"
 
 namespace {

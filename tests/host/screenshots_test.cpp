@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/file_paths.h"
+#include "host/files/file_paths.h"
 #include "host/scratch.h"
 #include "host/tavo_process.h"
 #include "test_support.h"

@@ -11,10 +11,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/capture/capture.h"
 #include "host/scratch.h"
-#include "host/show_link.h"
-#include "host/capture.h"
-#include "host/options.h"
+#include "host/session/options.h"
+#include "host/session/show_link.h"
 #include "test_support.h"
 
 extern char** environ;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/headless.h"
-#include "host/real_time.h"
+#include "host/session/headless_host.h"
+#include "host/session/real_time.h"
 #include "test_support.h"
 
 namespace {

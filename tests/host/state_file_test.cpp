@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/headless.h"
-#include "host/show_link.h"
-#include "host/state_file.h"
+#include "host/session/headless_host.h"
+#include "host/session/show_link.h"
+#include "host/session/state_file.h"
 #include "test_support.h"
 
 namespace {

@@ -10,16 +10,25 @@ set -euo pipefail
 # A folder under src/ (the longest that holds a file is its layer), its static library ("-":
 # its parent's, checked by includes only) and the layers it may include and call. A sub-folder
 # gets a row of its own: "host/session - pc platform ..." sees no more than it lists.
+# The host's parts, lowest first: files, session, command, then capture, export and window
+# side by side, then the page; only the session and the export read the show's layers.
 layers='
-pc         tavo_pc
-platform   tavo_platform   pc
-sound      tavo_sound      platform pc
-engine3d   tavo_engine3d   platform pc
-effects2d  tavo_effects2d  platform pc
-scenes     tavo_scenes     engine3d effects2d platform pc
-show       tavo_show       scenes sound engine3d effects2d platform pc
-host       tavo_host       show scenes sound engine3d effects2d platform pc
-main.cpp   -               host show scenes sound engine3d effects2d platform pc
+pc              tavo_pc
+platform        tavo_platform   pc
+sound           tavo_sound      platform pc
+engine3d        tavo_engine3d   platform pc
+effects2d       tavo_effects2d  platform pc
+scenes          tavo_scenes     engine3d effects2d platform pc
+show            tavo_show       scenes sound engine3d effects2d platform pc
+host/files      -
+host/session    -               host/files show scenes sound engine3d effects2d platform pc
+host/command    -               host/session host/files platform pc
+host/capture    -               host/command host/session host/files platform pc
+host/export     -               host/command host/session host/files show scenes sound engine3d effects2d platform pc
+host/window     -               host/command host/session host/files platform pc
+host/web        -               host/export host/command host/session host/files platform pc
+host            tavo_host       host/window host/capture host/export host/command host/session host/files show scenes sound engine3d effects2d platform pc
+main.cpp        -               host host/window host/capture host/export host/command host/session host/files show scenes sound engine3d effects2d platform pc
 '
 
 root=${1:?usage: check_layers.sh ROOT [LIBRARY_DIR]}
@@ -48,13 +57,19 @@ report=$( {
     for (k in visible) if ((path == k || index(path, k "/") == 1) && length(k) > length(best)) best = k
     return best
   }
-  $1 == "layer" { visible[$2] = " " $2 " "; for (i = 4; i <= NF; ++i) visible[$2] = visible[$2] $i " "; next }
+  $1 == "layer" {
+    visible[$2] = " " $2 " "; for (i = 4; i <= NF; ++i) visible[$2] = visible[$2] $i " "
+    if (split($2, part, "/") > 1) has_rows[part[1]] = 1
+    next
+  }
   {
     file = $2; line = $3; name = $4; quoted = substr(name, 1, 1) == "\""
     target = substr(name, 2, length(name) - 2)
     if (target ~ /(^|\/)\.\.?\//) { print file ":" line ": relative include " name; next }
     if ($1 != "src") next
     own = layer_of(substr(file, 5))
+    # A folder split into rows keeps no rowless sub-folder: it would see all its parent sees.
+    if (own != "" && has_rows[own] && substr(file, 5) ~ ("^" own "/[^/]+/")) own = ""
     if (own == "") { print file ": in no layer (add a row for its folder)"; next }
     to = layer_of(target)
     if (to == "") { if (quoted) print file ":" line ": " name " names no layer (write it as layer/file.h)"; next }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check against small trees with one fault each: a relative include, a sideways
-# and an upward one, a file beside its includer, a relative include in the tests, and a
-# hand-declared call from the lowest layer into the show; a clean tree passes.
+# and an upward one, a file beside its includer, a relative include in the tests, an upward
+# include between the host's parts, a host folder without a row, and a hand-declared call
+# from the lowest layer into the show; a clean tree passes.
 # Usage: check_layers_test.sh CHECK_SCRIPT SCRATCH_DIR [C++ compiler]
 set -euo pipefail
 check=$1
@@ -27,6 +28,10 @@ void ${layer}_entry();" >"$tree/src/$layer/$layer.h"
     } >"$tree/src/$layer/$layer.cpp"
     case $layer in pc) below=pc ;; platform) below=platform ;; scenes) below=scenes ;; show) below=show ;; esac
   done
+  # Two of the host's parts, the session above the files.
+  mkdir -p "$tree/src/host/files" "$tree/src/host/session"
+  echo "#pragma once" >"$tree/src/host/files/files.h"
+  printf '#pragma once\n#include "host/files/files.h"\n' >"$tree/src/host/session/session.h"
   echo '#include "host/host.h"' >"$tree/tests/host_test.cpp"
 }
 
@@ -70,11 +75,18 @@ for c in "relative|src/engine3d/engine3d.cpp|#include \"../sound/sound.h\"|relat
          "upward|src/pc/pc.cpp|#include \"host/host.h\"|reaches host, which pc may not see" \
          "upward-angle|src/platform/platform.cpp|#include <show/show.h>|reaches show, which platform may not see" \
          "beside|src/pc/pc.cpp|#include \"pc.h\"|names no layer" \
-         "relative-test|tests/host_test.cpp|#include \"../src/pc/pc.h\"|relative include"; do
+         "relative-test|tests/host_test.cpp|#include \"../src/pc/pc.h\"|relative include" \
+         "upward-in-host|src/host/files/files.h|#include \"host/session/session.h\"|reaches host/session, which host/files may not see"; do
   IFS='|' read -r name file line says <<<"$c"
   case_tree "$name" "$file" "$line"  # the includes alone must fail it: no libraries
   expect "$name" fail "$says"
 done
+
+# A host folder without a row of its own, which would see all the host sees.
+make_tree "$scratch/rowless-host-part"
+mkdir -p "$scratch/rowless-host-part/src/host/extra"
+echo '#include "host/session/session.h"' >"$scratch/rowless-host-part/src/host/extra/extra.cpp"
+expect rowless-host-part fail "src/host/extra/extra.cpp: in no layer"
 
 # A call the includes cannot see: declared by hand in the virtual PC, defined by the show.
 make_tree "$scratch/upward-call"

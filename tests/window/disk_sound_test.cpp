@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "host/real_time.h"
+#include "host/session/real_time.h"
 #include "host/scratch.h"
-#include "host/sdl_audio.h"
+#include "host/window/sdl_audio.h"
 #include "test_support.h"
 
 TEST(WindowSound, ADiskDeviceSlowOrFastPlaysAtTheMachinesPace) {

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <set>
 
-#include "host/key_table.h"
-#include "host/usage_text.h"
+#include "host/command/key_table.h"
+#include "host/command/usage_text.h"
 
 TEST(KeyTable, EveryKeyIsSdlsOnceAndEveryRowIsDocumented) {
   std::set<std::string> names;

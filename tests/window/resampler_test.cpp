@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "host/sdl_resampler.h"
+#include "host/window/sdl_resampler.h"
 
 namespace {
 constexpr double cardRate = 8547;

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "host/sdl_host.h"
+#include "host/window/sdl_host.h"
 #include "host/scratch.h"
 #include "test_support.h"
 

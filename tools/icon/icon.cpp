@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless.h"
-#include "host/session.h"
-#include "host/show_link.h"
+#include "host/session/headless_host.h"
+#include "host/session/session.h"
+#include "host/session/show_link.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 

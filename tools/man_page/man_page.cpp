@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/usage_text.h"
+#include "host/command/usage_text.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

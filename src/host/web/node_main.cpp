@@ -2,10 +2,10 @@
 // output can be held against the native build's. No window and no audio device exist here.
 #include <cstdio>
 
-#include "host/command_line.h"
-#include "host/console_output.h"
-#include "host/export_assets.h"
-#include "host/headless.h"
+#include "host/command/command_line.h"
+#include "host/command/console_output.h"
+#include "host/export/export_assets.h"
+#include "host/session/headless_host.h"
 #include "platform/runtime.h"
 
 int main(int argc, char** argv) {

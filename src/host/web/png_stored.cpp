@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/host.h"
-#include "host/output_file.h"
-#include "host/png_file.h"
+#include "host/files/output_file.h"
+#include "host/files/png_file.h"
 #include "host/web/png_stored.h"
 
 namespace {

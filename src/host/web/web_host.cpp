@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/command_line.h"
-#include "host/headless.h"
-#include "host/session.h"
-#include "host/show_link.h"
+#include "host/command/command_line.h"
+#include "host/session/headless_host.h"
+#include "host/session/session.h"
+#include "host/session/show_link.h"
 #include "host/web/png_stored.h"
 #include "pc/pc_host.h"
 #include "platform/machine.h"

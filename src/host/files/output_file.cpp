@@ -1,0 +1,280 @@
+// Files the port writes, whole or not at all: a temporary created exclusively beside the
+// target, synced, checked and renamed over it; on any failure removed again.
+#include "host/files/output_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/files/file_paths.h"
+#include "host/files/message_text.h"
+#include "host/files/output_journal.h"
+
+namespace {
+std::string Reason(const std::string& path, int error) {
+  return Quoted(path) + ": " + std::strerror(error);
+}
+
+// The mode a new file gets: the permissions of the file it replaces (not of what a link there
+// points to), else 0666 less the umask (read from the kernel: umask() would change it for
+// every thread for a moment).
+mode_t NewFileMode(const std::string& target) {
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0777;
+  mode_t mask = 022;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[128];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) mask = static_cast<mode_t>(value);
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+// The directory entry of a rename reaches the disk too; where it cannot be synced (some file
+// systems refuse), the rename itself has still happened.
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+}  // namespace
+
+bool OutputFile::Open(const std::string& target, std::string& error) {
+  Discard();
+  if (target.empty() || target.back() == '/') {
+    error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    descriptor_ = named, target_ = target, held_.clear(), firstError_ = 0, synced_ = false;
+    return true;
+  }
+  // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
+  std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
+  const JournalCriticalSection made;  // the temporary and its removal on a signal come together
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  fchmod(fd, NewFileMode(target));
+  fd_ = fd, target_ = target, temporary_ = name, firstError_ = 0, synced_ = false;
+  removal_ = JournalRemove(temporary_);
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t size) {
+  if (descriptor_ >= 0) return held_.append(static_cast<const char*>(data), size), true;
+  if (fd_ < 0) return false;
+  if (firstError_ != 0) return false;
+  const char* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = write(fd_, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      firstError_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    at += n, size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Sync(std::string& error) {
+  if (synced_ || descriptor_ >= 0) return true;
+  if (fd_ < 0) {
+    error = Quoted(target_) + ": not open";
+    return false;
+  }
+  int failure = firstError_;
+  if (failure == 0 && fsync(fd_) != 0) failure = errno;
+  if (close(fd_) != 0 && failure == 0) failure = errno;
+  fd_ = -1;
+  if (failure != 0) {
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  synced_ = true;
+  return true;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
+  if (!Sync(error)) return false;
+  struct stat st {};
+  int failure = 0;
+  // Never put a file in the place of a device, FIFO or directory that appeared meanwhile.
+  if (lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+  if (failure == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
+  if (failure != 0) {
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  Renamed();
+  SyncDirectory(DirectoryOf(target_));
+  return true;
+}
+
+bool OutputFile::CommitToDescriptor(std::string& error) {
+  const char* at = held_.data();
+  size_t left = held_.size();
+  int failure = 0;
+  while (left > 0 && failure == 0) {
+    const ssize_t n = write(descriptor_, at, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) failure = n < 0 ? errno : EIO;
+    else at += n, left -= static_cast<size_t>(n);
+  }
+  held_.clear();
+  descriptor_ = -1;
+  if (failure != 0) error = Reason(target_, failure);
+  return failure == 0;
+}
+
+void OutputFile::Renamed() {
+  JournalForget(removal_);
+  removal_ = -1;
+  temporary_.clear();
+  synced_ = false;
+}
+
+// The older file under the target is kept as a second link until the set is in; undo puts it
+// back (or, where there was none, takes the new one away). The undo steps are held before the
+// rename, so an interruption at any point leaves the old state.
+bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error) {
+  if (descriptor_ >= 0) return CommitToDescriptor(error);
+  struct stat st {};
+  const bool existed = lstat(target_.c_str(), &st) == 0;
+  int failure = 0;
+  if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
+  const std::string old = temporary_ + ".old";
+  if (failure == 0 && existed) {
+    const JournalCriticalSection made;
+    if (link(target_.c_str(), old.c_str()) != 0) failure = errno;
+    else saved.push_back(old), undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+  } else if (failure == 0) {
+    undo.push_back(JournalRemove(target_));
+  }
+  const int moved = failure != 0 ? -1 : existed ? rename(temporary_.c_str(), target_.c_str())
+                                              : RenameNoReplace(temporary_, target_);
+  if (failure == 0 && moved != 0) failure = errno;
+  if (failure != 0) {
+    if (!existed && !undo.empty()) JournalForget(undo.back()), undo.pop_back();  // not ours to remove
+    error = Reason(target_, failure);
+    Discard();
+    return false;
+  }
+  Renamed();
+  return true;
+}
+
+void OutputFile::Discard() {
+  descriptor_ = -1;
+  held_.clear();
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  JournalForget(removal_);
+  removal_ = -1;
+  temporary_.clear();
+  synced_ = false;
+}
+
+void OutputFile::Abandon(std::string_view reason, std::string& error) {
+  error = firstError_ != 0 ? Reason(target_, firstError_) : Quoted(target_) + ": " + std::string(reason);
+  Discard();
+}
+
+bool WriteWholeFile(const std::string& target, const void* data, size_t size, std::string& error) {
+  OutputFile file;
+  if (!file.Open(target, error)) return false;
+  file.Write(data, size);
+  return file.Commit(error);
+}
+
+OutputFile* OutputFileSet::Add(const std::string& target, std::string& error) {
+  auto file = std::make_unique<OutputFile>();
+  if (!file->Open(target, error)) return nullptr;
+  files_.push_back(std::move(file));
+  return files_.back().get();
+}
+
+bool OutputFileSet::Commit(std::string& error) {
+  for (const auto& file : files_)
+    if (!file->Sync(error)) {
+      Discard();
+      return false;
+    }
+  std::vector<int> undo;
+  std::vector<std::string> saved;
+  for (const auto& file : files_)
+    if (!file->CommitKeepingOld(undo, saved, error)) {
+      for (auto step = undo.rbegin(); step != undo.rend(); ++step) JournalUndo(*step);
+      Discard();
+      return false;
+    }
+  for (const std::string& old : saved) unlink(old.c_str());
+  for (int step : undo) JournalForget(step);
+  for (const auto& file : files_) SyncDirectory(DirectoryOf(file->Target()));
+  files_.clear();
+  return true;
+}
+
+void OutputFileSet::Discard() { files_.clear(); }
+
+bool CheckOutputPath(const std::string& target, std::string& error) {
+  if (target.empty() || target.back() == '/') {
+    error = Quoted(target) + ": not a file name";
+    return false;
+  }
+  if (const int named = DescriptorNamedBy(target); named >= 0) {
+    const int flags = fcntl(named, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return true;
+    error = flags < 0 ? Reason(target, errno) : Quoted(target) + ": the descriptor is not open for writing";
+    return false;
+  }
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    const char* kind = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode) ? "a socket" : nullptr;
+    if (kind) {
+      error = Quoted(target) + ": is " + kind + ", not a regular file";
+      return false;
+    }
+    if (access(target.c_str(), W_OK) != 0) {
+      error = Reason(target, errno);
+      return false;
+    }
+  }
+  const std::string dir = DirectoryOf(target);
+  if (stat(dir.c_str(), &st) != 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = Reason(target, ENOTDIR);
+    return false;
+  }
+  if (access(dir.c_str(), W_OK | X_OK) != 0) {
+    error = Reason(target, errno);
+    return false;
+  }
+  if (OnKernelFileSystem(dir)) {
+    error = Quoted(target) + ": lies on a kernel file system, which holds no files";
+    return false;
+  }
+  return true;
+}
