@@ -38,23 +38,33 @@ start() {
   [ -n "$win" ] || fail "$name: no window"
 }
 
-# Waits at most 15 s for the window's title to match a pattern.
+# Waits at most 30 s for the window's title to match a pattern.
 title() {
-  for _ in $(seq 300); do
+  for _ in $(seq 600); do
     case "$(xdotool getwindowname "$win" 2>/dev/null)" in $1) return 0 ;; esac
     sleep 0.05
   done
   fail "title is '$(xdotool getwindowname "$win")', not $1"
 }
 
-# Waits at most 10 s for the show to end; prints its exit status.
+# Waits at most 30 s for the show to end; prints its exit status.
 finish() {
-  for _ in $(seq 200); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 600); do kill -0 "$show" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$show" 2>/dev/null && { kill -9 "$show"; fail "$1: the show did not end"; }
   wait "$show"
 }
 
 grab() { import -silent -window "$win" -depth 8 "ppm:$work/$1.ppm" || fail "no grab $1"; }
+
+# Waits at most 30 s for a condition (a command) to hold; a busy machine only makes it later.
+eventually() {
+  for _ in $(seq 600); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+fed() { [ $(($(stat -c %s "$work/sound.raw") - sizeBefore)) -gt 100000 ]; }
+sounding() { ! cmp -s <(tail -c 96000 "$work/sound.raw") <(head -c 96000 /dev/zero); }
+moved() { grab p3; ! cmp -s "$work/p1.ppm" "$work/p3.ppm"; }
+geometry() { eval "$(xdotool getwindowgeometry --shell "$win")"; [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ]; }
 
 display 1920x1200
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/sound.raw SDL_RENDER_DRIVER=software
@@ -64,7 +74,7 @@ start 1 --start-at 6400
 xdotool key --window "$win" space
 title '*picture flight - paused*'
 xdotool windowfocus --sync "$win" key F12
-for _ in $(seq 40); do grep -q "screenshot saved" "$work/err1" && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q "screenshot saved" "$work/err1" && break; sleep 0.05; done
 shot=$(sed -n "s/^tavo: screenshot saved to '\(.*\)'$/\1/p" "$work/err1")
 [ -f "$shot" ] || fail "F12: no screenshot named"
 [ "$(basename "$shot")" = tavo-shot-6400.png ] || fail "F12: $shot is not at tick 6400"
@@ -75,7 +85,7 @@ cmp -s "$shot" "$work/headless.png" || fail "--start-at 6400: the window's scree
 # A pause holds the picture and silences the sound.
 grab p1
 sizeBefore=$(stat -c %s "$work/sound.raw")
-sleep 1
+eventually fed
 grab p2
 sizeAfter=$(stat -c %s "$work/sound.raw")
 cmp -s "$work/p1.ppm" "$work/p2.ppm" || fail "pause: the picture moved"
@@ -84,10 +94,8 @@ cmp -s <(tail -c $((sizeAfter - sizeBefore)) "$work/sound.raw") <(head -c $((siz
   fail "pause: sound went on"
 xdotool key --window "$win" space
 title '*picture flight'
-sleep 1
-grab p3
-cmp -s "$work/p1.ppm" "$work/p3.ppm" && fail "resume: the picture stands still"
-cmp -s <(tail -c 96000 "$work/sound.raw") <(head -c 96000 /dev/zero) && fail "resume: no sound again"
+eventually moved || fail "resume: the picture stands still"
+eventually sounding || fail "resume: no sound again"
 
 # The next scene, mute, volume.
 xdotool key --window "$win" Next
@@ -102,23 +110,25 @@ title '*volume 90%'
 xdotool key --window "$win" space
 title '*paused*'
 xdotool key --window "$win" F12
-for _ in $(seq 40); do [ "$(grep -c "screenshot saved" "$work/err1")" = 2 ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ "$(grep -c "screenshot saved" "$work/err1")" = 2 ] && break; sleep 0.05; done
 shot=$(sed -n "s/^tavo: screenshot saved to '\(.*\)'$/\1/p" "$work/err1" | tail -n1)
 [ -f "$shot" ] || fail "F12 again: no screenshot"
 xdotool key --window "$win" F11
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
+eventually geometry 1920 1200
 [ "$WIDTH" = 1920 ] && [ "$HEIGHT" = 1200 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] || fail "F11: window ${WIDTH}x${HEIGHT}+$X+$Y"
-import -silent -window root -depth 8 "ppm:$work/full.ppm"
-bars=$(convert "$work/full.ppm" \( +clone -crop 160x1200+0+0 \) \( -clone 0 -crop 160x1200+1760+0 \) -delete 0 \
-       +append -format '%[fx:maxima]' info:)
-[ "$bars" = 0 ] || fail "F11: the bars beside the 4:3 picture are not black"
-difference=$(compare -metric RMSE \( "$work/full.ppm" -crop 1600x1200+160+0 +repage -resize '640x400!' \) \
-             \( "$shot" -type TrueColor \) null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-awk -v d="$difference" 'BEGIN { exit !(d < 0.06) }' || fail "F11: the display is not the picture (RMSE $difference)"
+# The display, once redrawn at its new size: black bars beside the 4:3 picture, the picture the
+# screen F12 saved.
+fills() {
+  import -silent -window root -depth 8 "ppm:$work/full.ppm"
+  bars=$(convert "$work/full.ppm" \( +clone -crop 160x1200+0+0 \) \( -clone 0 -crop 160x1200+1760+0 \) -delete 0 \
+         +append -format '%[fx:maxima]' info:)
+  difference=$(compare -metric RMSE \( "$work/full.ppm" -crop 1600x1200+160+0 +repage -resize '640x400!' \) \
+               \( "$shot" -type TrueColor \) null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+  [ "$bars" = 0 ] && awk -v d="$difference" 'BEGIN { exit !(d < 0.06) }'
+}
+eventually fills || fail "F11: the display is not the picture between black bars (bars $bars, RMSE $difference)"
 xdotool key --window "$win" F11
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
+eventually geometry 1280 960
 [ "$WIDTH" = 1280 ] && [ "$HEIGHT" = 960 ] || fail "F11 again: window ${WIDTH}x${HEIGHT}"
 xdotool key --window "$win" space
 title '*melt*%'
@@ -144,7 +154,7 @@ title '*lettering'
 xdotool key --window "$win" Prior space
 title '*stone circle - paused at 0:25.00 (tick 1250)'
 xdotool key --window "$win" F12
-for _ in $(seq 40); do grep -q "screenshot saved" "$work/err4" && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q "screenshot saved" "$work/err4" && break; sleep 0.05; done
 [ -f "$work/tavo-shot-1250.png" ] || fail "PgUp: no screenshot at tick 1250"
 "$tavo" --headless --seed 1 --stop-at 1251 --screenshot "1250:$work/headless1250.png" >/dev/null
 cmp -s "$work/tavo-shot-1250.png" "$work/headless1250.png" || fail "PgUp: the replayed screen is not the headless one"
@@ -154,7 +164,7 @@ title '*stone circle - paused at 0:25.02 (tick 1251)'
 xdotool key --window "$win" comma
 title '*stone circle - paused at 0:25.00 (tick 1250)'
 xdotool key --window "$win" F12
-for _ in $(seq 40); do [ -f "$work/tavo-shot-1250-2.png" ] && break; sleep 0.05; done
+for _ in $(seq 600); do [ -f "$work/tavo-shot-1250-2.png" ] && break; sleep 0.05; done
 cmp -s "$work/tavo-shot-1250-2.png" "$work/headless1250.png" || fail "',': the stepped-back screen is not the headless one"
 # Scene keys, Home and 5 s on and back, paused on arrival.
 xdotool key --window "$win" 6
