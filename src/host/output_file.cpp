@@ -21,6 +21,17 @@ std::string Reason(const std::string& path, int error) {
   return Quoted(path) + ": " + std::strerror(error);
 }
 
+// What a target that is not a regular file or a link is, in words; null for those two.
+const char* NotAFile(mode_t mode) {
+  if (S_ISREG(mode) || S_ISLNK(mode)) return nullptr;
+  return S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+         : S_ISSOCK(mode) ? "a socket" : "a special file";
+}
+
+std::string NotAFileReason(const std::string& path, mode_t mode) {
+  return Quoted(path) + ": is " + NotAFile(mode) + ", not a regular file";
+}
+
 // The mode a new file gets: the permissions of the file it replaces (not of what a link there
 // points to), else 0666 less the umask (read from the kernel: umask() would change it for
 // every thread for a moment).
@@ -112,13 +123,14 @@ bool OutputFile::Commit(std::string& error) {
   if (descriptor_ >= 0) return CommitToDescriptor(error);
   if (!Sync(error)) return false;
   struct stat st {};
-  int failure = 0;
   // Never put a file in the place of a device, FIFO or directory that appeared meanwhile.
-  if (lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
-  if (failure == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    error = Reason(target_, failure);
+  if (lstat(target_.c_str(), &st) == 0 && NotAFile(st.st_mode)) {
+    error = NotAFileReason(target_, st.st_mode);
+    Discard();
+    return false;
+  }
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = Reason(target_, errno);
     Discard();
     return false;
   }
@@ -157,8 +169,12 @@ bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::strin
   if (descriptor_ >= 0) return CommitToDescriptor(error);
   struct stat st {};
   const bool existed = lstat(target_.c_str(), &st) == 0;
+  if (existed && NotAFile(st.st_mode)) {
+    error = NotAFileReason(target_, st.st_mode);
+    Discard();
+    return false;
+  }
   int failure = 0;
-  if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
   const std::string old = temporary_ + ".old";
   if (failure == 0 && existed) {
     const JournalCriticalSection made;
@@ -247,11 +263,8 @@ bool CheckOutputPath(const std::string& target, std::string& error) {
   }
   struct stat st {};
   if (lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISSOCK(st.st_mode) ? "a socket" : nullptr;
-    if (kind) {
-      error = Quoted(target) + ": is " + kind + ", not a regular file";
+    if (NotAFile(st.st_mode)) {
+      error = NotAFileReason(target, st.st_mode);
       return false;
     }
     if (access(target.c_str(), W_OK) != 0) {

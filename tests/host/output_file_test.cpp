@@ -83,13 +83,15 @@ TEST(OutputFile, TemporariesAreUniqueAndALinkAtTheTargetIsReplacedNotFollowed) {
 TEST(OutputFile, FailuresGiveTheReasonAndLeaveNothing) {
   host_test::ScratchDirectory scratch("output file");
   fs::create_directory("dir");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
   std::string error;
   struct Case {
     const char* target;
     const char* reason;
   } const cases[] = {
       {"missing/x.png", "No such file or directory"},
-      {"dir", "Is a directory"},
+      {"dir", "is a directory, not a regular file"},
+      {"pipe", "is a FIFO, not a regular file"},
       {"dir/", "not a file name"},
       {"", "not a file name"},
   };
@@ -99,7 +101,7 @@ TEST(OutputFile, FailuresGiveTheReasonAndLeaveNothing) {
   }
   EXPECT_TRUE(fs::is_directory("dir"));
   EXPECT_EQ(Entries("dir"), 0u);
-  EXPECT_EQ(Entries("."), 1u);
+  EXPECT_EQ(Entries("."), 2u);
 }
 
 TEST(OutputFile, AFullDiskFailsTheCommitAndKeepsTheOldFile) {
