@@ -178,8 +178,10 @@ bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::strin
   const std::string old = temporary_ + ".old";
   if (failure == 0 && existed) {
     const JournalCriticalSection made;
-    if (link(target_.c_str(), old.c_str()) != 0) failure = errno;
-    else saved.push_back(old), undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+    undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+    // Where there are no hard links (FAT, Node's file system), the old file is moved aside.
+    if (link(target_.c_str(), old.c_str()) != 0 && rename(target_.c_str(), old.c_str()) != 0) failure = errno;
+    else saved.push_back(old);
   } else if (failure == 0) {
     undo.push_back(JournalRemove(target_));
   }
