@@ -140,6 +140,7 @@ void CaptureConductor::DrawProgress() {
 int CaptureConductor::Conclude(bool replaceExisting) {
   std::string failure;
   workers_.WaitAll(failure, [this] { return sound_.PendingInput(); }, [this] { sound_.Feed(), DrawProgress(); });
+  DrawProgress();  // the last counts, which "finishing" then shows: a late draw may have been skipped
   const bool interrupted = CaptureInterrupts() == 1 && !CaptureAbandoned();
   const uint64_t usable = workers_.UsableFrames(frames_);
   const uint64_t frames = interrupted ? usable : frames_;
