@@ -32,3 +32,23 @@ TEST(ConsoleLine, APortLineBreaksTheShowsOpenLineOnceOnATerminalOnly) {
   EXPECT_EQ(column, 4);
   EXPECT_EQ(atStart, "");
 }
+
+// `tavo > log 2>&1`: both streams are one pipe or file, so the show's open line is broken too;
+// two different pipes keep it as it is.
+TEST(ConsoleLine, APortLineBreaksTheShowsOpenLineWhenBothStreamsAreOneFile) {
+  int one[2], other[2];
+  ASSERT_EQ(pipe(one), 0);
+  ASSERT_EQ(pipe(other), 0);
+  std::fflush(stdout), std::fflush(stderr);
+  const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+  NoteConsoleText("\u2663 launching..");
+  dup2(one[1], STDOUT_FILENO), dup2(other[1], STDERR_FILENO);
+  const std::string apart = BreakConsoleLine();
+  dup2(one[1], STDERR_FILENO);
+  const std::string together = BreakConsoleLine(), again = BreakConsoleLine();
+  dup2(out, STDOUT_FILENO), dup2(err, STDERR_FILENO);
+  for (int fd : {out, err, one[0], one[1], other[0], other[1]}) close(fd);
+  EXPECT_EQ(apart, "");
+  EXPECT_EQ(together, "\n");
+  EXPECT_EQ(again, "");
+}

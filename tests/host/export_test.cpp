@@ -172,6 +172,8 @@ TEST(ExportAssets, AFailedReExportKeepsEveryEarlierFile) {
     std::string said;
     EXPECT_EQ(Export("ex", &said), 1) << c.name << " " << c.plant;
     EXPECT_NE(said.find("nothing exported"), std::string::npos) << said;
+    const std::string kind = std::string(c.plant) == "fifo" ? "is a FIFO" : "is a directory";
+    EXPECT_NE(said.find(kind), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(Snapshot("ex"), before) << c.name << " " << c.plant;
   }

@@ -52,7 +52,12 @@ TEST(OutputFile, WhatIsNotCommittedLeavesNothingAndKeepsTheOldFile) {
     std::string error;
     ASSERT_TRUE(file.Open("kept.txt", error)) << error;
     ASSERT_TRUE(file.Write("half of it"));
-    EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    // Nameless while written where the file system allows, so that even a SIGKILL leaves nothing.
+    if (file.TemporaryPath().empty()) {
+      EXPECT_EQ(Entries("."), 1u);
+    } else {
+      EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    }
     EXPECT_EQ(Contents("kept.txt"), "old");
   }  // dropped before commit, as when a writer fails
   EXPECT_EQ(Contents("kept.txt"), "old");
@@ -68,9 +73,11 @@ TEST(OutputFile, TemporariesAreUniqueAndALinkAtTheTargetIsReplacedNotFollowed) {
   std::string error;
   ASSERT_TRUE(a.Open("v.png", error)) << error;
   ASSERT_TRUE(b.Open("v.png", error)) << error;
-  EXPECT_NE(a.TemporaryPath(), b.TemporaryPath());
-  b.Discard();
   a.Write("picture");
+  if (!a.TemporaryPath().empty()) {  // else nameless until the commit
+    EXPECT_NE(a.TemporaryPath(), b.TemporaryPath());
+  }
+  b.Discard();
   ASSERT_TRUE(a.Commit(error)) << error;
   EXPECT_EQ(Contents("victim.txt"), "precious");
   EXPECT_FALSE(fs::is_symlink("v.png"));
@@ -83,13 +90,15 @@ TEST(OutputFile, TemporariesAreUniqueAndALinkAtTheTargetIsReplacedNotFollowed) {
 TEST(OutputFile, FailuresGiveTheReasonAndLeaveNothing) {
   host_test::ScratchDirectory scratch("output file");
   fs::create_directory("dir");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
   std::string error;
   struct Case {
     const char* target;
     const char* reason;
   } const cases[] = {
       {"missing/x.png", "No such file or directory"},
-      {"dir", "Is a directory"},
+      {"dir", "is a directory, not a regular file"},
+      {"pipe", "is a FIFO, not a regular file"},
       {"dir/", "not a file name"},
       {"", "not a file name"},
   };
@@ -99,7 +108,7 @@ TEST(OutputFile, FailuresGiveTheReasonAndLeaveNothing) {
   }
   EXPECT_TRUE(fs::is_directory("dir"));
   EXPECT_EQ(Entries("dir"), 0u);
-  EXPECT_EQ(Entries("."), 1u);
+  EXPECT_EQ(Entries("."), 2u);
 }
 
 TEST(OutputFile, AFullDiskFailsTheCommitAndKeepsTheOldFile) {

@@ -33,6 +33,23 @@ node "$web/tavo-node.js" --headless --seed 1 --stop-at 501 --screenshot "500:$we
 python3 "$TAVO_ROOT/tests/web/same_pixels.py" "$web/screenshot-native-500.png" "$web/screenshot-node-500.png"
 echo "web: the Node run's screenshot of tick 500 equals the native one"
 
+# Exported assets from the Node run, made and then made again over the first set: the same
+# files as the native export's (the pictures the same images).
+rm -rf "$web/export-native" "$web/export-node"
+"$native" --export-assets "$web/export-native" 2>/dev/null >/dev/null
+for round in 1 2; do
+  node "$web/tavo-node.js" --export-assets "$web/export-node" >/dev/null 2>"$web/export-node.err" ||
+    { echo "web: the Node export, round $round: $(cat "$web/export-node.err")" >&2; exit 1; }
+done
+for f in "$web/export-native"/*; do
+  name=$(basename "$f")
+  case $name in
+    *.png) python3 "$TAVO_ROOT/tests/web/same_pixels.py" "$f" "$web/export-node/$name" ;;
+    *) cmp -s "$f" "$web/export-node/$name" || { echo "web: the Node export's $name differs" >&2; exit 1; } ;;
+  esac
+done
+echo "web: the Node run exports, and exports again, the native run's files"
+
 # Statuses as the native build's: output that cannot be written fails the run; a screenshot
 # named "-" is the standard output, the show's text then on stderr. (A closed stdout cannot be
 # told here: node reopens a closed descriptor 0-2 on /dev/null before the program starts.)

@@ -2,6 +2,7 @@
 // line feed, as the text reaches standard output.
 #include "host/command/console_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -17,8 +18,18 @@ void NoteConsoleText(std::string_view utf8) {
 
 int ConsoleColumn() { return column; }
 
+namespace {
+// Both streams end up side by side: two terminals, or one file or pipe (`> log 2>&1`).
+bool StreamsShareALine() {
+  if (isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1) return true;
+  struct stat out {}, err {};
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+}  // namespace
+
 const char* BreakConsoleLine() {
-  if (column == 0 || isatty(STDOUT_FILENO) != 1 || isatty(STDERR_FILENO) != 1) return "";
+  if (column == 0 || !StreamsShareALine()) return "";
   column = 0;
   return "\n";
 }

@@ -9,7 +9,7 @@
 void NoteConsoleText(std::string_view utf8);
 // Characters of the show's line written since its last line feed; 0 at a line's start.
 int ConsoleColumn();
-// "\n" when standard output and standard error are both terminals and the show's line is
-// open there, counting that line as ended (the caller's own line then starts below it); else
+// "\n" when standard output and standard error are both terminals, or one file or pipe, and
+// the show's line is open there, counting that line as ended (the caller's own line then starts below it); else
 // empty.
 const char* BreakConsoleLine();

@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 std::string DirectoryOf(const std::string& path) {
@@ -78,9 +79,13 @@ bool OnKernelFileSystem(const std::string& dir) {
 // name), then the first name goes.
 int RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
-  return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-#else
-  if (link(from.c_str(), to.c_str()) != 0) return -1;
-  return unlink(from.c_str());
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;  // EINVAL: a file system without the flag
 #endif
+  if (link(from.c_str(), to.c_str()) == 0) return unlink(from.c_str());
+  if (errno == EEXIST) return -1;
+  // No hard links either (FAT, the WebAssembly build's Node file system): a look, then the rename.
+  struct stat st {};
+  if (lstat(to.c_str(), &st) == 0) return errno = EEXIST, -1;
+  return rename(from.c_str(), to.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,17 @@
 namespace {
 std::string Reason(const std::string& path, int error) {
   return Quoted(path) + ": " + std::strerror(error);
+}
+
+// What a target that is not a regular file or a link is, in words; null for those two.
+const char* NotAFile(mode_t mode) {
+  if (S_ISREG(mode) || S_ISLNK(mode)) return nullptr;
+  return S_ISDIR(mode) ? "a directory" : S_ISFIFO(mode) ? "a FIFO" : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+         : S_ISSOCK(mode) ? "a socket" : "a special file";
+}
+
+std::string NotAFileReason(const std::string& path, mode_t mode) {
+  return Quoted(path) + ": is " + NotAFile(mode) + ", not a regular file";
 }
 
 // The mode a new file gets: the permissions of the file it replaces (not of what a link there
@@ -58,6 +70,18 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
     descriptor_ = named, target_ = target, held_.clear(), firstError_ = 0, synced_ = false;
     return true;
   }
+#if defined(O_TMPFILE) && !defined(__EMSCRIPTEN__)
+  // Nameless while it is written, where the system allows: a killed run leaves nothing. It
+  // gets its hidden name at the commit, through /proc (checked here, not found missing then).
+  if (access("/proc/self/fd", X_OK) == 0) {
+    const int fd = open(DirectoryOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      fchmod(fd, NewFileMode(target));
+      fd_ = fd, target_ = target, temporary_.clear(), firstError_ = 0, synced_ = false;
+      return true;
+    }
+  }
+#endif
   // A hidden name beside the target; mkostemp makes it with O_EXCL, so no link is followed.
   std::string name = DirectoryOf(target) + "/." + BaseOf(target).substr(0, 200) + ".XXXXXX";
   const JournalCriticalSection made;  // the temporary and its removal on a signal come together
@@ -74,7 +98,7 @@ bool OutputFile::Open(const std::string& target, std::string& error) {
 
 bool OutputFile::Write(const void* data, size_t size) {
   if (descriptor_ >= 0) return held_.append(static_cast<const char*>(data), size), true;
-  if (fd_ < 0) return false;
+  if (fd_ < 0 || synced_) return false;
   if (firstError_ != 0) return false;
   const char* at = static_cast<const char*>(data);
   while (size > 0) {
@@ -97,8 +121,11 @@ bool OutputFile::Sync(std::string& error) {
   }
   int failure = firstError_;
   if (failure == 0 && fsync(fd_) != 0) failure = errno;
-  if (close(fd_) != 0 && failure == 0) failure = errno;
-  fd_ = -1;
+  const bool nameless = temporary_.empty();  // stays open: closed, it would be gone
+  if (!nameless || failure != 0) {
+    if (close(fd_) != 0 && failure == 0) failure = errno;
+    fd_ = -1;
+  }
   if (failure != 0) {
     error = Reason(target_, failure);
     Discard();
@@ -108,17 +135,57 @@ bool OutputFile::Sync(std::string& error) {
   return true;
 }
 
+// A synced nameless temporary gets its name just before its rename, so that a kill before
+// then leaves nothing behind.
+bool OutputFile::Named(std::string& error) {
+  if (fd_ < 0 || !temporary_.empty()) return true;
+  int failure = NameTemporary() ? 0 : errno;
+  if (close(fd_) != 0 && failure == 0) failure = errno;
+  fd_ = -1;
+  if (failure == 0) return true;
+  error = Reason(target_, failure);
+  Discard();
+  return false;
+}
+
+// A nameless temporary linked in at a fresh hidden name beside the target (linkat refuses a
+// name that is taken), with its removal on a signal.
+bool OutputFile::NameTemporary() {
+#if !defined(O_TMPFILE) || defined(__EMSCRIPTEN__)
+  errno = ENOSYS;  // never nameless here
+  return false;
+#else
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char bytes[6] = {};
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+      for (unsigned char& b : bytes) b = static_cast<unsigned char>(getpid() * 31 + attempt * 7 + (&b - bytes) * 97);
+    std::string name = DirectoryOf(target_) + "/." + BaseOf(target_).substr(0, 200) + ".";
+    for (const unsigned char b : bytes) name += letters[b % 62];
+    const JournalCriticalSection made;
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = name, removal_ = JournalRemove(temporary_);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+#endif
+}
+
 bool OutputFile::Commit(std::string& error) {
   if (descriptor_ >= 0) return CommitToDescriptor(error);
-  if (!Sync(error)) return false;
+  if (!Sync(error) || !Named(error)) return false;
   struct stat st {};
-  int failure = 0;
   // Never put a file in the place of a device, FIFO or directory that appeared meanwhile.
-  if (lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
-  if (failure == 0 && rename(temporary_.c_str(), target_.c_str()) != 0) failure = errno;
-  if (failure != 0) {
-    error = Reason(target_, failure);
+  if (lstat(target_.c_str(), &st) == 0 && NotAFile(st.st_mode)) {
+    error = NotAFileReason(target_, st.st_mode);
+    Discard();
+    return false;
+  }
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = Reason(target_, errno);
     Discard();
     return false;
   }
@@ -155,15 +222,22 @@ void OutputFile::Renamed() {
 // rename, so an interruption at any point leaves the old state.
 bool OutputFile::CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error) {
   if (descriptor_ >= 0) return CommitToDescriptor(error);
+  if (!Named(error)) return false;
   struct stat st {};
   const bool existed = lstat(target_.c_str(), &st) == 0;
+  if (existed && NotAFile(st.st_mode)) {
+    error = NotAFileReason(target_, st.st_mode);
+    Discard();
+    return false;
+  }
   int failure = 0;
-  if (existed && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) failure = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
   const std::string old = temporary_ + ".old";
   if (failure == 0 && existed) {
     const JournalCriticalSection made;
-    if (link(target_.c_str(), old.c_str()) != 0) failure = errno;
-    else saved.push_back(old), undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+    undo.push_back(JournalRemove(old)), undo.push_back(JournalRestore(old, target_));
+    // Where there are no hard links (FAT, Node's file system), the old file is moved aside.
+    if (link(target_.c_str(), old.c_str()) != 0 && rename(target_.c_str(), old.c_str()) != 0) failure = errno;
+    else saved.push_back(old);
   } else if (failure == 0) {
     undo.push_back(JournalRemove(target_));
   }
@@ -247,11 +321,8 @@ bool CheckOutputPath(const std::string& target, std::string& error) {
   }
   struct stat st {};
   if (lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    const char* kind = S_ISDIR(st.st_mode) ? "a directory" : S_ISFIFO(st.st_mode) ? "a FIFO"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISSOCK(st.st_mode) ? "a socket" : nullptr;
-    if (kind) {
-      error = Quoted(target) + ": is " + kind + ", not a regular file";
+    if (NotAFile(st.st_mode)) {
+      error = NotAFileReason(target, st.st_mode);
       return false;
     }
     if (access(target.c_str(), W_OK) != 0) {

@@ -23,7 +23,8 @@ class OutputFile {
   // Appends; after a failure every later call fails too and Commit reports the first reason.
   bool Write(const void* data, size_t size);
   bool Write(std::string_view text) { return Write(text.data(), text.size()); }
-  // Syncs and closes the temporary (Commit does it too); on failure the temporary is removed.
+  // Syncs and closes the temporary (Commit does it too; a nameless one stays open until the
+  // commit names it); on failure the temporary is removed.
   bool Sync(std::string& error);
   // Syncs, closes and renames over the target; on failure the temporary is removed.
   bool Commit(std::string& error);
@@ -34,12 +35,14 @@ class OutputFile {
 
   bool IsOpen() const { return fd_ >= 0 || descriptor_ >= 0; }
   int Descriptor() const { return fd_; }                 // for a writer that takes a descriptor
-  const std::string& TemporaryPath() const { return temporary_; }  // for one that takes a name
+  const std::string& TemporaryPath() const { return temporary_; }  // empty while nameless
   const std::string& Target() const { return target_; }
 
  private:
   friend class OutputFileSet;
   void Renamed();  // the temporary is the target now
+  bool NameTemporary();  // a nameless temporary gets its hidden name; false with errno
+  bool Named(std::string& error);  // NameTemporary and the close, for a synced nameless one
   // Commit for a set: the older file kept aside, the steps that undo it added to undo, the
   // names of the kept ones to saved.
   bool CommitKeepingOld(std::vector<int>& undo, std::vector<std::string>& saved, std::string& error);
@@ -51,7 +54,7 @@ class OutputFile {
   std::string held_;        // for a descriptor: the bytes so far
   int removal_ = -1;        // the journal's step removing the temporary on a signal; -1 none
   std::string target_;      // the name the file gets once committed
-  std::string temporary_;   // where it is written until then; empty when none
+  std::string temporary_;   // its hidden name until then; empty when none or nameless (fd_ >= 0)
   int firstError_ = 0;      // errno of the first failed write; 0 = none
   bool synced_ = false;     // the temporary is complete on disk and closed
 };
