@@ -92,17 +92,25 @@ bool ParseSeed(const std::string& value, PortOptions& o, std::string& error) {
                error, "--seed", "a whole number");
 }
 
-bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& error) {
+// TICK:FILE for the option named; the path as given (checked by the caller).
+bool ParseTickAndPath(const std::string& value, const char* option, int32_t& tick, std::string& path,
+                      std::string& error) {
   const size_t colon = value.find(':');
-  long long tick = 0;
-  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
-      colon + 1 >= value.size()) {
-    error = "--screenshot needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
+  long long n = 0;
+  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, n) || colon + 1 >= value.size()) {
+    error = std::string(option) + " needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
     return false;
   }
-  const std::string path = value.substr(colon + 1);
-  if (!CheckWritable(path, error)) return false;
-  o.screenshots.push_back({static_cast<int32_t>(tick), path, false});
+  tick = static_cast<int32_t>(n);
+  path = value.substr(colon + 1);
+  return true;
+}
+
+bool ParseScreenshot(const std::string& value, PortOptions& o, std::string& error) {
+  int32_t tick = 0;
+  std::string path;
+  if (!ParseTickAndPath(value, "--screenshot", tick, path, error) || !CheckWritable(path, error)) return false;
+  o.screenshots.push_back({tick, path, false});
   return true;
 }
 
@@ -129,16 +137,11 @@ bool ParseStartAt(const std::string& value, PortOptions& o, std::string& error) 
 }
 
 bool ParseSaveState(const std::string& value, PortOptions& o, std::string& error) {
-  const size_t colon = value.find(':');
-  long long tick = 0;
-  if (colon == std::string::npos || !ParseInt(value.substr(0, colon), 0, maxTick, tick) ||
-      colon + 1 >= value.size()) {
-    error = "--save-state needs TICK:FILE with a show tick from 0 to 2147483647, not " + Quoted(value);
+  int32_t tick = 0;
+  std::string path;
+  if (!ParseTickAndPath(value, "--save-state", tick, path, error) || !CheckWritable(path, error, "state"))
     return false;
-  }
-  const std::string path = value.substr(colon + 1);
-  if (!CheckWritable(path, error, "state")) return false;
-  o.saveStates.push_back({static_cast<int32_t>(tick), path, false});
+  o.saveStates.push_back({tick, path, false});
   return true;
 }
 
