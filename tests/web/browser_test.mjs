@@ -212,6 +212,9 @@ async function startUpText(query, initScript) {
     {query: `seed=${long}`, says: `seed='${"x".repeat(60)}'... ignored`},
     {query: `seed=a%0Ab`, says: "seed='a\\nb' ignored"},
     {query: `0&7`, says: "'7' ignored: the show takes one argument."},
+    {query: `seed=${seed}#t=1:75`, says: "t='1:75' ignored: not a moment of the show"},
+    {query: `seed=${seed}&t=scene9`, says: "t='scene9' ignored: not a moment of the show"},
+    {query: `seed=${seed}#t=3:36`, says: "t='3:36' ignored"},
   ];
   for (const c of cases) {
     const page = await openPage(c.query);

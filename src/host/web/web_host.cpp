@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/command_line.h"
-#include "host/key_table.h"
 #include "host/headless.h"
+#include "host/key_table.h"
 #include "host/session.h"
 #include "host/show_link.h"
 #include "host/web/page_states.h"
