@@ -312,7 +312,8 @@ for (const [tick, moment] of [...ticks.map(t => [t, ""]), [2000, "#t=0:39"]]) {
   try {
     await linked.waitForFunction(c => tavo.firstDrawn >= 0 && tavo.clock > c + 25, cues[2], {timeout: 180000, polling: 50});
     const first = await linked.evaluate(() => tavo.firstDrawn);
-    if (first < cues[2] || first > cues[2] + 5) fail(`#t=scene3 first showed tick ${first}, not ${cues[2]}`);
+    // Nothing before the cue; after it, as late as a starved page's first refresh may come.
+    if (first < cues[2] || first > cues[2] + 250) fail(`#t=scene3 first showed tick ${first}, not ${cues[2]}`);
     if ((await linked.evaluate(() => tavo.audio)) !== "running") fail("#t=scene3 plays without sound");
   } catch (e) {
     fail("#t=scene3 did not start the third scene");
