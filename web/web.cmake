@@ -55,25 +55,24 @@ endforeach()
 # show at that wait (the browser test compares frames). The save states, taken and restored
 # at a frame's end, never wait either.
 set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
-  "*PortIn*" "*PortOut*" "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
-  "*RaiseTick*" "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
-  "PcNow()" "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
-  "*RenderSlots*" "*Draw*Walk*" "*DrawFace*" "*OnArithmeticFault*" "*Session::AfterTick*"
-  "*CanvasSink*" "*value_func<void (unsigned long long)>*"
-  "*CopyToDosMemory*" "*Session::OnFrameEnd*" "*Session::FrameEnded*" "*SaveShowState*" "*RestoreShowState*"
-  "*PlatformState*" "*PcSave*" "*PcRestore*" "*SoundState*" "*Engine3dState*" "*Effects2dState*"
-  "*ScenesState*" "*StatePut*" "*StateGet*" "*CompressState*" "*EncodeStateFile*"
-  "*KeepState*" "*RestoreNearest*" "*RestoreLoaded*" "*SaveRequestedStates*" "*PcStateTime*")
+  "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
+  "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
+  "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
+  "*RenderSlots*" "*OnArithmeticFault*" "*Session::AfterTick*" "*CanvasSink*"
+  "*CopyToDosMemory*" "*Session::FrameEnded*" "*SaveShowState*" "*ShowRestoreState*"
+  "*StatePut*" "*StateGet*" "*::Pack(*)" "*::Unpack(*)")
 list(JOIN web_never_wait "\",\"" never_wait_json)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
-add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp)
+# The page's host fills the session's options itself and keeps its states in page_states.cpp,
+# so neither the option parser nor a file-writing path is linked; its memory grows with them.
+add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp ${CMAKE_SOURCE_DIR}/src/host/web/page_states.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
   ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
   -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
-  -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
-  -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[] -sINCOMING_MODULE_JS_API=[]
+  -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=134217728 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
+  -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[UTF8ToString] -sINCOMING_MODULE_JS_API=[]
   -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
 set(web_parts ${CMAKE_BINARY_DIR}/page-parts)  # emscripten's loader and module, before packing
 set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_parts})

@@ -80,7 +80,7 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 {
   const page = await openPage(`seed=${seed}`);
   const screen = await page.textContent("#start");
-  for (const want of ["tavo", "sound", "click or tap to play", "Space pause", "Esc end", "F12"])
+  for (const want of ["tavo", "sound", "click or tap to play", "Space or P pause", "Esc end", "F12", "PgDn / PgUp scenes"])
     if (!screen.includes(want)) fail(`the start screen does not say "${want}": ${JSON.stringify(screen)}`);
   await page.click("#start");
   const clicked = Date.now();
@@ -169,6 +169,10 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
   const box = await page.locator("#view").boundingBox();
   if (Math.abs(box.width * 3 - box.height * 4) > 4 || Math.abs(box.width - 390) > 1 || box.y < 0 || box.y + box.height > 844)
     fail(`on a phone the picture is ${box.width}x${box.height} at ${box.x},${box.y}`);
+  const bar = await page.locator("#bar").boundingBox();
+  if (!bar || bar.y < box.y + box.height - 1 || bar.y + bar.height > 844) fail(`on a phone the timeline is at ${JSON.stringify(bar)}`);
+  await page.waitForFunction(() => tavo.clock > 100, null, {timeout: 10000});
+  await page.screenshot({path: path.join(webDir, "page-phone.png")});
   await page.context().close();
 }
 
@@ -208,6 +212,9 @@ async function startUpText(query, initScript) {
     {query: `seed=${long}`, says: `seed='${"x".repeat(60)}'... ignored`},
     {query: `seed=a%0Ab`, says: "seed='a\\nb' ignored"},
     {query: `0&7`, says: "'7' ignored: the show takes one argument."},
+    {query: `seed=${seed}#t=1:75`, says: "t='1:75' ignored: not a moment of the show"},
+    {query: `seed=${seed}&t=scene9`, says: "t='scene9' ignored: not a moment of the show"},
+    {query: `seed=${seed}#t=3:36`, says: "t='3:36' ignored"},
   ];
   for (const c of cases) {
     const page = await openPage(c.query);
@@ -222,13 +229,9 @@ async function startUpText(query, initScript) {
   await page.context().close();
 }
 
-// Ticks: the page's screen at the pause against the native screenshot, pixel by pixel.
-for (const tick of ticks) {
-  const page = await openPage(`seed=${seed}&tick=${tick}`);
-  await page.click("#start");
-  await page.waitForFunction(() => tavo.state === "paused", null, {timeout: 180000, polling: 100});
-  const pngUrl = `/native/native_${tick}.png`;
-  const result = await page.evaluate(async url => {
+// The page's screen against a native screenshot (/native/NAME), pixel by pixel.
+async function differingPixels(page, name) {
+  return page.evaluate(async url => {
     const image = await createImageBitmap(await (await fetch(url)).blob());
     const canvas = document.createElement("canvas");
     canvas.width = image.width, canvas.height = image.height;
@@ -244,11 +247,78 @@ for (const tick of ticks) {
       }
     }
     return {size: [image.width, image.height], differing, first, clock: tavo.clock};
-  }, pngUrl);
-  if (result.size[0] !== 640 || result.size[1] !== 400) fail(`native screenshot of tick ${tick} is ${result.size}`);
-  if (result.differing) fail(`tick ${tick}: ${result.differing} pixels differ from the native screenshot, the first at (${result.first % 640}, ${Math.floor(result.first / 640)})`);
-  else console.log(`tick ${tick}: the canvas equals the native screenshot (paused at show clock ${result.clock})`);
+  }, `/native/${name}`);
+}
+function checkSame(result, what) {
+  if (result.size[0] !== 640 || result.size[1] !== 400) fail(`${what}: the native screenshot is ${result.size}`);
+  else if (result.differing) fail(`${what}: ${result.differing} pixels differ from the native screenshot, the first at (${result.first % 640}, ${Math.floor(result.first / 640)})`);
+  else console.log(`${what}: the canvas equals the native screenshot (show clock ${result.clock})`);
+}
+function nativeShot(tick) {
+  const file = path.join(workDir, `native_${tick}.png`);
+  const run = spawnSync(nativeTavo, ["--headless", "--seed", String(seed), "--stop-at", String(tick + 1), "--screenshot", `${tick}:${file}`],
+                        {stdio: ["ignore", "ignore", "inherit"]});
+  if (run.status !== 0) fail(`native tavo for tick ${tick} ended with status ${run.status}`);
+  return `native_${tick}.png`;
+}
+
+// Ticks: the page's screen at the pause against the native screenshot; and a run started by a
+// link to a moment (#t=) computes the very frames of the whole run.
+for (const [tick, moment] of [...ticks.map(t => [t, ""]), [2000, "#t=0:39"]]) {
+  const page = await openPage(`seed=${seed}&tick=${tick}${moment}`);
+  await page.click("#start");
+  await page.waitForFunction(() => tavo.state === "paused", null, {timeout: 180000, polling: 100});
+  checkSame(await differingPixels(page, `native_${tick}.png`), `tick ${tick}${moment ? " from " + moment : ""}`);
   await page.context().close();
+}
+
+// The player's keys and the timeline, paused: each jump lands on its very tick (the clock there,
+// the screen of that moment), back through the kept states too; a link to a moment starts there.
+{
+  const page = await openPage(`seed=${seed}`);
+  await page.click("#start");
+  await page.waitForFunction(() => tavo.phase === 1 && tavo.clock > 20, null, {timeout: 10000});
+  await page.keyboard.press("Space");
+  const cues = (await page.evaluate(() => tavo.scenes)).map(s => s.cue);
+  const landing = async (what, want) => {
+    try {
+      await page.waitForFunction(w => tavo.seeking < 0 && tavo.still && tavo.clock === w, want, {timeout: 180000, polling: 50});
+    } catch (e) {
+      fail(`${what}: the clock is at ${await page.evaluate(() => tavo.clock)}, not ${want}`);
+    }
+  };
+  // Home: a jump to tick 0 lands on the clock's first running tick, as in the window.
+  for (const [key, want] of [["PageDown", cues[1]], ["Digit4", cues[3]], ["ArrowLeft", cues[3] - 250], ["ArrowRight", cues[3]],
+                             ["Period", cues[3] + 1], ["Period", cues[3] + 2], ["Comma", cues[3] + 1], ["PageUp", cues[2]],
+                             ["Home", 1], ["Digit6", cues[5]]]) {
+    await page.keyboard.press(key);
+    await landing(key, want);
+  }
+  await page.locator("#bar").hover();
+  const box = await page.locator("#track").boundingBox();
+  await page.mouse.click(box.x + box.width * 0.3, box.y + box.height / 2);
+  const sought = await page.evaluate(() => tavo.sought);
+  if (sought < 0 || sought >= cues[5]) fail(`the timeline sought ${sought}`);
+  await landing("the timeline", sought);
+  checkSame(await differingPixels(page, nativeShot(sought)), `the timeline's jump back to tick ${sought}`);
+  await page.screenshot({path: path.join(webDir, "page-desktop.png")});
+  await page.click("#link");
+  const link = await page.evaluate(() => tavo.link);
+  if (!new RegExp(`^${origin}/\\?seed=${seed}#t=${Math.floor(sought / 3000)}:${String(Math.floor(sought / 50) % 60).padStart(2, "0")}$`).test(link))
+    fail(`the link to this moment is ${link}`);
+  await page.context().close();
+  const linked = await openPage(`seed=${seed}#t=scene3`);
+  await linked.click("#start");
+  try {
+    await linked.waitForFunction(c => tavo.firstDrawn >= 0 && tavo.clock > c + 25, cues[2], {timeout: 180000, polling: 50});
+    const first = await linked.evaluate(() => tavo.firstDrawn);
+    // Nothing before the cue; after it, as late as a starved page's first refresh may come.
+    if (first < cues[2] || first > cues[2] + 250) fail(`#t=scene3 first showed tick ${first}, not ${cues[2]}`);
+    if ((await linked.evaluate(() => tavo.audio)) !== "running") fail("#t=scene3 plays without sound");
+  } catch (e) {
+    fail("#t=scene3 did not start the third scene");
+  }
+  await linked.context().close();
 }
 
 await browser.close();

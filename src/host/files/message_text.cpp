@@ -30,9 +30,8 @@ void Escape(uint8_t c, std::string& out) {
   else if (c == '\t') out += "\\t";
   else if (c == '\r') out += "\\r";
   else {
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-    out += hex;
+    const char* digits = "0123456789ABCDEF";  // by hand: no printf where only this needs it (the page)
+    out += {'\\', 'x', digits[c >> 4], digits[c & 15]};
   }
 }
 }  // namespace

@@ -8,9 +8,7 @@
 #include <cstdio>
 
 #include "host/files/message_text.h"
-#include "host/files/output_file.h"
 #include "host/session/show_link.h"
-#include "host/session/state_file.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -19,6 +17,8 @@ std::atomic<bool> interrupted{false};  // Ctrl-C, from the signal handler
 struct sigaction keptInterrupt {};
 
 void OnInterrupt(int) { interrupted.store(true); }
+
+void Report(const std::string& line) { std::fputs(line.c_str(), stderr); }  // no printf: the page has none
 
 void GiveKey(uint8_t code, bool producesCharacter) {
   if (code & 0x80) PcKeyReleased(static_cast<uint8_t>(code & 0x7F));
@@ -87,9 +87,9 @@ void Session::SaveRequestedStates() {
     save.taken = true;
     std::string error;
     if (!ShowSaveState(raw_)) error = "the machine holds a timer service that cannot be saved";
-    else WriteWholeFile(save.path, EncodeStateFile(raw_, ShowClockNow()), error);
+    else parts_.states->write(save.path, raw_, ShowClockNow(), error);
     if (error.empty()) continue;
-    std::fprintf(stderr, "tavo: state at tick %d not written: %s\n", static_cast<int>(save.tick), error.c_str());
+    Report("tavo: state at tick " + std::to_string(save.tick) + " not written: " + error + "\n");
     statesFailed_ = true;
   }
 }
@@ -104,7 +104,7 @@ void Session::KeepState() {
   if (!sceneStart && after != kept_.begin() && now - std::prev(after)->first < keepEveryTicks) return;
   if (after != kept_.end() && after->first - now < keepEveryTicks / 2 && !sceneStart) return;  // kept on an earlier pass
   if (!ShowSaveState(raw_)) return;
-  KeptState state{CompressState(raw_, 1), raw_.size()};
+  KeptState state{parts_.states->pack(raw_), raw_.size()};
   if (state.packed.empty() || keptBytes_ + state.packed.size() > keptBytesLimit) return;  // the earlier ones stay
   keptBytes_ += state.packed.size();
   KeptState& slot = kept_[now];
@@ -124,7 +124,7 @@ bool Session::RestoreNearest(int32_t target, int32_t now) {
   }
   --it;
   if (target >= now && it->first <= now) return false;
-  if (!DecompressState(it->second.packed.data(), it->second.packed.size(), it->second.rawSize, raw_)) return false;
+  if (!parts_.states->unpack(it->second.packed, it->second.rawSize, raw_)) return false;
   PcTime t = 0;
   PcStateTime(raw_.data(), raw_.size(), t);
   parts_.time.Restored(t);
@@ -146,8 +146,8 @@ void Session::ReportStatesNotSaved() {
   const int32_t reached = ShowClockRunning() ? ShowClockNow() : -1;
   for (const StateSaveRequest& save : saves_) {
     if (save.taken) continue;
-    std::fprintf(stderr, "tavo: state at tick %d not saved: the run ended at tick %d (%s not written)\n",
-                 static_cast<int>(save.tick), static_cast<int>(reached), Quoted(save.path).c_str());
+    Report("tavo: state at tick " + std::to_string(save.tick) + " not saved: the run ended at tick " +
+           std::to_string(reached) + " (" + Quoted(save.path) + " not written)\n");
     statesFailed_ = true;
   }
 }

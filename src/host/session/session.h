@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,17 +75,27 @@ class AudioSink {
   virtual void Finished(Session&) {}               // the program has ended
 };
 
+// How a session packs the states it keeps and writes --save-state files: zstd and the safe-file
+// path in state_file.cpp; the page packs against a base state and has no files.
+struct StateStore {
+  std::vector<uint8_t> (*pack)(const std::vector<uint8_t>& raw);  // empty: not kept
+  bool (*unpack)(const std::vector<uint8_t>& packed, size_t rawSize, std::vector<uint8_t>& raw);
+  bool (*write)(const std::string& path, const std::vector<uint8_t>& raw, int32_t tick, std::string& error);
+};
+extern const StateStore fileStateStore;
+
 struct SessionParts {
   TimeSource& time;
   std::vector<VideoSink*> video;  // in the order they are called; may be empty
   AudioSink* audio = nullptr;     // null: the card plays to nobody
   bool catchInterrupt = false;    // Ctrl-C ends the show through its shutdown; a second one at once
   bool keepStates = false;        // keep states as the show plays, so jumps back restore one
+  const StateStore* states = &fileStateStore;
 };
 
-// The states a session keeps: compressed, by show tick, within a memory bound.
+// The states a session keeps: packed, by show tick, within a memory bound.
 struct KeptState {
-  std::vector<uint8_t> packed;  // CompressState of the raw state
+  std::vector<uint8_t> packed;  // StateStore::pack of the raw state
   size_t rawSize = 0;
 };
 

@@ -19,6 +19,8 @@
 #include <xxhash.h>
 
 #include "host/files/message_text.h"
+#include "host/files/output_file.h"
+#include "host/session/session.h"
 #include "host/session/show_link.h"
 
 namespace {
@@ -128,6 +130,16 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& file, std::str
   file.resize(got);  // a file cut while read is refused below as truncated
   return true;
 }
+
+const StateStore fileStateStore = {
+    [](const std::vector<uint8_t>& raw) { return CompressState(raw, 1); },
+    [](const std::vector<uint8_t>& packed, size_t rawSize, std::vector<uint8_t>& raw) {
+      return DecompressState(packed.data(), packed.size(), rawSize, raw);
+    },
+    [](const std::string& path, const std::vector<uint8_t>& raw, int32_t tick, std::string& error) {
+      return WriteWholeFile(path, EncodeStateFile(raw, tick), error);
+    },
+};
 
 bool LoadStateFile(const std::string& path, std::vector<uint8_t>& raw, int32_t& tick, std::string& error) {
   std::string reason;

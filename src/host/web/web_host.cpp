@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "host/command/command_line.h"
+#include "host/command/key_table.h"
 #include "host/session/headless_host.h"
 #include "host/session/session.h"
 #include "host/session/show_link.h"
+#include "host/web/page_states.h"
 #include "host/web/png_stored.h"
 #include "pc/pc_host.h"
 #include "platform/machine.h"
@@ -23,6 +25,7 @@
 EM_JS(void, PageText, (const char* utf8, int length), { Module["onText"](UTF8ToString(utf8, length)); });
 EM_JS(void, PagePaused, (), { Module["onPause"](); });
 EM_JS(void, PageEnded, (int status), { Module["onEnd"](status); });
+EM_JS(void, PageStill, (), { Module["onStill"](); });
 
 namespace {
 // Virtual time that waits for the page's clock before it moves on, returning to the browser
@@ -42,6 +45,7 @@ class PageTime : public VirtualTime {
   void Seek(std::function<bool()> reached) override { seekReached_ = std::move(reached); }
   bool paused = false;  // the show waits for good (the test's tick was reached)
   bool held = false;    // the viewer's pause: the machine's time stands still until released
+  int32_t stillAt = -1; // a jump made while held: its show tick, drawn the moment it is reached
   double busyMs = 0;    // page time spent computing the show, between returns to the browser
 
  private:
@@ -55,9 +59,9 @@ class PageTime : public VirtualTime {
   }
   void PaceTo(PcTime t) {
     while (paused) Yield(1000);
-    if (held) {
+    if (held && !seekReached_) {  // a jump runs on while held (frame steps)
       const double since = emscripten_get_now();
-      while (held) Yield(10);
+      while (held && !seekReached_) Yield(10);
       originMs_ += emscripten_get_now() - since;  // resumed from the very moment, not caught up
     }
     const double now = emscripten_get_now();
@@ -86,6 +90,10 @@ class CanvasSink : public VideoSink {
  public:
   CanvasSink(PageTime& time, int32_t pauseTick) : time_(time), pauseTick_(pauseTick) {}
   void AfterTick(Session&) override {
+    if (time_.stillAt >= 0 && ShowClockRunning() && ShowClockNow() >= time_.stillAt) {
+      time_.stillAt = -1;
+      if (time_.held) PageStill();  // the page draws this very moment's screen and keeps it
+    }
     if (pauseTick_ < 0 || time_.paused || !ShowClockRunning() || ShowClockNow() < pauseTick_) return;
     time_.paused = true;
     PagePaused();  // the page draws this very moment's screen
@@ -124,28 +132,23 @@ EMSCRIPTEN_KEEPALIVE char* tavo_argument() { return argumentText; }
 
 // Runs the whole show; returns to the page at its first wait and ends through PageEnded.
 // sound 0: the page has no Web Audio. seedGiven fixes the random seed. tick >= 0 runs unpaced
-// to that show tick and pauses there.
-EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick) {
-  // The page's query as a command line, handed over as every host does.
+// to that show tick and pauses there; startAt >= 0 shows the run from that show tick on.
+EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick, int startAt) {
+  // What the page's query can set; the rest of the options stay as a bare command line's.
   static PortOptions options;
-  const std::string seedText = std::to_string(seed);
-  std::vector<const char*> argv = {"tavo"};
-  if (seedGiven) argv.insert(argv.end(), {"--seed", seedText.c_str()});
-  if (argumentText[0]) argv.insert(argv.end(), {"--", argumentText});  // never an option of ours
-  std::string error;
-  if (!ParsePortOptions(static_cast<int>(argv.size()), argv.data(), options, error)) {
-    Text("tavo: " + error + "\n");
-    PageEnded(2);
-    return;
-  }
+  options = PortOptions{};
+  options.seedGiven = seedGiven != 0, options.seed = seed;
+  options.startAt = startAt;
+  options.showArguments = {"tavo"};
+  if (argumentText[0]) options.showArguments.push_back(argumentText);
   HandOptionsToShow(options);
   consoleSink = Text;
   PageTime time(tick >= 0);
   CanvasSink canvas(time, tick);
   WebAudioSink audio(sound != 0);
-  // No kept states yet: without zstd a state is 4.3 MiB and the page's memory does not grow;
-  // a jump back replays from power-on.
-  Session session(options, {time, {&canvas}, &audio});
+  SessionParts parts{time, {&canvas}, &audio};
+  parts.keepStates = true, parts.states = &pageStateStore;
+  Session session(options, std::move(parts));
   running = &session;
   pageTime = &time;
   const int status = session.Run();
@@ -214,8 +217,66 @@ EMSCRIPTEN_KEEPALIVE void tavo_key(int code, int down, int types) {
   running->QueueKey(static_cast<uint8_t>(down ? code : code | 0x80), down && types != 0);
 }
 
-// A jump to show tick `tick` (for the page's timeline): on from here, or replayed from power-on.
+// A jump to show tick `tick` (the timeline), from the nearest kept state before it or on from
+// here. Made while held, the page is shown that very tick's screen.
 EMSCRIPTEN_KEEPALIVE void tavo_seek(int tick) {
-  if (running) running->JumpTo(tick);
+  if (!running || running->Seeking()) return;
+  if (tick < 0) tick = 0;
+  if (tick >= showLengthTicks) tick = showLengthTicks - 1;
+  if (pageTime->held) pageTime->stillAt = tick;
+  running->JumpTo(tick);
+}
+
+// The table's jumps as the window makes them: scenes (before the title "next" is the second),
+// seconds, the start, frames while held.
+EMSCRIPTEN_KEEPALIVE void tavo_jump(int action, int arg) {
+  if (!running || running->Seeking()) return;
+  const int32_t now = ShowClockRunning() ? ShowClockNow() : 0;
+  const int scene = (running->ScenePlaying() < 1 ? 1 : running->ScenePlaying());
+  switch (static_cast<PlayerAction>(action)) {
+    case PlayerAction::nextScene:
+    case PlayerAction::previousScene: {
+      const int to = scene + (static_cast<PlayerAction>(action) == PlayerAction::nextScene ? 1 : -1);
+      if (to >= 1 && to <= ShowSceneCount()) tavo_seek(ShowSceneCue(to));
+      return;
+    }
+    case PlayerAction::seekSeconds: return tavo_seek(now + 50 * arg);
+    case PlayerAction::seekStart: return tavo_seek(0);
+    case PlayerAction::seekScene: return tavo_seek(ShowSceneCue(arg));
+    case PlayerAction::stepFrames:
+      if (pageTime->held) tavo_seek(now + arg);  // one frame a tick at the default pace
+      return;
+    default: return;
+  }
+}
+
+// The player's key table as text, a line a binding: action number, arg, key name (SDL's),
+// then the row's label where the row begins. The page maps the names to its own.
+EMSCRIPTEN_KEEPALIVE const char* tavo_keys() {
+  static std::string text;
+  text.clear();
+  for (int r = 0; r < playerKeyRowCount; ++r)
+    for (int b = 0; b < 6 && playerKeyRows[r].bindings[b].name; ++b) {
+      const PlayerKeyBinding& k = playerKeyRows[r].bindings[b];
+      text += std::to_string(static_cast<int>(k.action)) + "\t" + std::to_string(k.arg) + "\t" + k.name + "\t" +
+              (b == 0 ? playerKeyRows[r].label : "") + "\n";
+    }
+  return text.c_str();
+}
+
+// The scenes for the timeline, a line each: first show tick, name.
+EMSCRIPTEN_KEEPALIVE const char* tavo_scenes() {
+  static std::string text;
+  text.clear();
+  for (int s = 1; s <= ShowSceneCount(); ++s) text += std::to_string(ShowSceneCue(s)) + "\t" + ShowSceneName(s) + "\n";
+  return text.c_str();
+}
+
+// The seed the run took (the time of day's unless fixed), for a link to this moment.
+EMSCRIPTEN_KEEPALIVE int tavo_seed() { return randomizeTaken; }
+EMSCRIPTEN_KEEPALIVE int tavo_seeking() { return running ? running->SeekTarget() : -1; }
+// The kept states' bytes and the base they are held against, for the tests.
+EMSCRIPTEN_KEEPALIVE double tavo_kept_bytes() {
+  return running ? static_cast<double>(running->KeptBytes() + PageStateBaseBytes()) : 0;
 }
 }
