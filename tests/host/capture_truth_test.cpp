@@ -206,9 +206,21 @@ TEST(CaptureTruth, AScreenshotNotWrittenFailsTheRun) {
   }
 }
 
+// The leak checker of a sanitizer build needs a thread of its own at exit, which a process
+// limit withholds on purpose: off in the child, the rest of its options kept.
+namespace {
+void NoLeakCheckInChild() {
+  const char* kept = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", (std::string(kept ? kept : "") + ":detect_leaks=0").c_str(), 1);
+}
+}  // namespace
+
 // With /proc hidden the capture cannot hand ffmpeg its files: said before the show starts.
 TEST(CaptureTruth, AHiddenProcIsFoundBeforeTheStart) {
   if (host_test::TavoProgram().empty()) GTEST_SKIP() << "no tavo program beside the tests";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitizer build reads its options from /proc, which this run hides (its leak check then fails)";
+#endif
   ScratchDirectory dir("tavo capture no proc");
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -250,6 +262,7 @@ TEST(CaptureTruth, AProcessLimitIsOneLineAndStatusOne) {
     const host_test::TavoEnd end = host_test::RunTavo(
         {"--seed", "1", "--stop-at", "100", "--capture-jobs", "2", "--capture-size", "64x48", "--capture", "n.mkv"},
         [root, processes] {
+          NoLeakCheckInChild();
           if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(98);
           const rlimit limit{processes, processes};
           setrlimit(RLIMIT_NPROC, &limit);
