@@ -103,6 +103,9 @@ extern InterruptPath interruptPath;
 inline constexpr auto& interruptVectors = interruptPath.interruptVectors;
 inline constexpr auto& pcAfterTick = interruptPath.pcAfterTick;
 void PcMaskInterrupts();       // CLI from the program; ticks wait until PcUnmaskInterrupts
+// Ticks wait while a save or restore reads or writes the whole machine from another thread.
+void PcHoldTicks();
+void PcReleaseTicks();
 void PcUnmaskInterrupts();
 bool PcInInterrupt();
 

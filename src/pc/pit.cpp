@@ -59,6 +59,10 @@ void PcUnmaskInterrupts() {
   interruptGate.unlock();
 }
 
+// Not the program's mask: nothing the program can see changes, ticks only wait.
+void PcHoldTicks() { interruptGate.lock(); }
+void PcReleaseTicks() { interruptGate.unlock(); }
+
 bool PcInInterrupt() { return inInterrupt; }
 
 void PcRunTicksUntil(PcTime t) {

@@ -38,7 +38,9 @@ void ResetShowState() {
   ResetShowRecord();
 }
 
+// The tick runs on a thread of its own in real time: held off, so the state is one moment's.
 bool SaveShowState(std::vector<uint8_t>& state) {
+  PcHoldTicks();
   StateWriter w;
   w.bytes.reserve(state.capacity());
   const bool saved = SavePlatformState(w, showServices, showServiceCount);
@@ -53,10 +55,12 @@ bool SaveShowState(std::vector<uint8_t>& state) {
   StatePutRecord(w, tickBusy);
   StatePutRecord(w, timelineBlock);
   state = std::move(w.bytes);
+  PcReleaseTicks();
   return saved;
 }
 
-bool RestoreShowState(const uint8_t* state, size_t size) {
+namespace {
+bool RestoreHeld(const uint8_t* state, size_t size) {
   StateReader r{state, size};
   uint8_t started = 0, esc = 0;
   const bool read = RestorePlatformState(r, showServices, showServiceCount) && RestoreSoundState(r) &&
@@ -69,6 +73,14 @@ bool RestoreShowState(const uint8_t* state, size_t size) {
   showClocksStarted = started != 0;
   escPressed = esc != 0;
   return true;
+}
+}  // namespace
+
+bool RestoreShowState(const uint8_t* state, size_t size) {
+  PcHoldTicks();
+  const bool restored = RestoreHeld(state, size);
+  PcReleaseTicks();
+  return restored;
 }
 
 // FNV-1a over the size of every part a state holds and the kind of Real: a build whose records

@@ -71,7 +71,9 @@ TEST_P(LoadedState, GoesOnAsTheRunThatSavedIt) {
     ASSERT_EQ(test_support::RunShow(loaded), 0);
     EXPECT_EQ(ReadAll(at + ".loaded.png"), ReadAll(at + ".png"));
     EXPECT_EQ(FirstDifference(StateIn(at + ".loaded"), StateIn(at + ".later")), "equal") << "the machine 40 ticks on";
-    if (toTheEnd) EXPECT_EQ(test_support::CapturedText(), "\n" + closing);
+    if (toTheEnd) {
+      EXPECT_EQ(test_support::CapturedText(), "\n" + closing);
+    }
   }
 }
 
