@@ -90,7 +90,7 @@ constexpr uint16_t pictureWidth = 160;
 constexpr int pictureBytes = pictureWidth * pictureHeight;  // 20480
 
 // Run packets (n>0, value) and literal packets (0, m>0, m values); generated from data/.
-extern const uint8_t pictureData[];
+extern const uint8_t* const pictureData;  // rebuilt from packed bytes in its own initialiser
 extern const uint32_t pictureDataLength;  // bytes in pictureData
 struct PictureState {
   uint8_t pictureImage[pictureBytes];  // the unpacked picture, row-major, values 0..63

@@ -1,5 +1,6 @@
 # The four built-in models: generated at build time from their readable descriptions.
-add_executable(model_generator ${CMAKE_SOURCE_DIR}/tools/models/model_generator.cpp)
+add_executable(model_generator ${CMAKE_SOURCE_DIR}/tools/models/model_generator.cpp ${CMAKE_SOURCE_DIR}/src/platform/packed_table.cpp)
+target_include_directories(model_generator PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(model_generator PRIVATE ${TAVO_WARNINGS})
 set(model_sources stones letters bowl figure)
 set(model_inputs)

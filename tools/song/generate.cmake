@@ -5,7 +5,9 @@ add_executable(song_gen
   ${CMAKE_SOURCE_DIR}/tools/song/notation.cpp
   ${CMAKE_SOURCE_DIR}/tools/song/synth.cpp
   ${CMAKE_SOURCE_DIR}/tools/song/render.cpp
-  ${CMAKE_SOURCE_DIR}/tools/song/tables.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/song/tables.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/packed_table.cpp)
+target_include_directories(song_gen PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(song_gen PRIVATE ${TAVO_WARNINGS})
 
 set(song_sources
