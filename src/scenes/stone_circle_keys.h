@@ -7,5 +7,5 @@
 #include "engine3d/engine3d.h"
 
 constexpr int stoneCircleKeyCount = 21;
-extern const Matrix4 stoneCircleKeyMatrices[stoneCircleKeyCount];  // rows right, up, forward, position
+extern const Matrix4 (&stoneCircleKeyMatrices)[stoneCircleKeyCount];  // rows right, up, forward, position
 extern const uint16_t stoneCircleKeyTimes[stoneCircleKeyCount];    // 0 .. 3350, strictly increasing

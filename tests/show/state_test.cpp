@@ -153,6 +153,7 @@ TEST(MachineState, EveryDefinitionOfTheLayersIsAccountedFor) {
       "depthState",        // rebuilt by every frame before it is read
       "checkedRealLog",    // the checking build's log of operations
       "rates",             // the renderer's cache of values that depend on a rate only
+      "stoneCircleKeys", "scene3Keys", "scene4Keys",  // constant tables, filled once at start-up
   };
   const std::regex definition(
       R"re(^(?:static |thread_local )*(?:std::atomic<[^>]*>|std::[a-z_]+|[A-Z][A-Za-z0-9]*|u?int(?:8|16|32|64)_t|bool))re"
