@@ -4,17 +4,16 @@
 set(web_out ${CMAKE_BINARY_DIR})
 set(web_page ${CMAKE_BINARY_DIR}/page)  # what is served, alone
 # Size first (whole-program optimisation included); the show uses neither exceptions nor RTTI.
-# The sources a frame spends its time in (the 3D transforms, face collection and rasterizer,
-# where the software extended type's operations inline, and the title's and the greetings'
-# frames) are built for speed instead, and the whole is linked for speed: a frame in about
-# half the time for a few KiB more. em++
-# takes any -Oz as a cue to add -fno-inline-functions, which keeps every function not
-# declared inline out of line: those sources turn inlining on again. Bulk memory makes copies
-# and fills single instructions; SIMD carries the 16-byte spans.
+# em++ takes any -Oz as a cue to add -fno-inline-functions, which keeps every function not
+# declared inline out of line: inlining is turned on again (smaller as well as faster). The
+# sources a frame spends its time in (the 3D transforms, face collection and rasterizer, and
+# the title's and the greetings' frames, whose loops vectorize) are built for speed instead,
+# and the whole is linked for speed (smaller than -Os or -O2 once compressed). Bulk memory
+# makes copies and fills single instructions; SIMD carries the 16-byte spans.
 set(web_hot_sources engine3d/transform engine3d/scene_renderer engine3d/rasterizer scenes/greetings_plasma scenes/title)
 set(web_link_opt -O3)
 set(web_features -mbulk-memory -msimd128)
-set(web_compile -Oz -fno-exceptions -fno-rtti -flto ${web_features})
+set(web_compile -Oz -finline-functions -fno-exceptions -fno-rtti -flto ${web_features})
 foreach(layer IN LISTS TAVO_LAYERS)
   target_compile_options(tavo_${layer} PRIVATE ${web_compile})
 endforeach()

@@ -23,7 +23,8 @@ int32_t Mul(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-Real SquaredDistance(const Vec3& c, Real x, Real y, Real z) {
+// Flattened (as CollectFaces): the face keys are the next most of a 3D frame's arithmetic.
+[[gnu::flatten]] Real SquaredDistance(const Vec3& c, Real x, Real y, Real z) {
   const Real dz = z - c.z, dx = x - c.x, dy = y - c.y;
   return dz * dz + dx * dx + dy * dy;
 }
@@ -81,7 +82,7 @@ bool FaceVisible(const ProjectedVertex& a, const ProjectedVertex& b, const Proje
          AbsInt(Sub(b.sy, c.sy)) < limit && AbsInt(Sub(c.sy, a.sy)) < limit;
 }
 
-void CollectFaces(int slot, const Vec3& eye, const RendererVariant& variant) {
+[[gnu::flatten]] void CollectFaces(int slot, const Vec3& eye, const RendererVariant& variant) {
   const MeshObject& object = meshObjects[slot];
   const Vec3* keyPositions = variant.viewKeys ? object.viewVertices : object.vertices;
   for (int f = 0; f < object.faceCount; ++f) {

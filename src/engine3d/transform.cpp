@@ -89,7 +89,8 @@ inline RealMatrix ToReal(const Matrix4& M) {
   return r;
 }
 
-inline Vec3 Transform(const Vec3& p, const RealMatrix& M) {
+// Flattened, every extended operation in it inline: points are most of a 3D frame's arithmetic.
+[[gnu::flatten]] inline Vec3 Transform(const Vec3& p, const RealMatrix& M) {
   const auto& m = M.m;
   const Real x = p.x, y = p.y, z = p.z;
   return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),

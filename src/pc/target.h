@@ -3,6 +3,7 @@
 // instruction. Everything else asks here and stays portable.
 #pragma once
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +51,30 @@ inline PcWide TargetMultiply64(uint64_t a, uint64_t b) {
 #endif
 }
 
+// (high:low) / d as TargetDivide128 takes it, in two 64-by-32-bit steps on the normalized
+// divisor (long division with 32-bit digits): where no 128-by-64 instruction exists, this
+// beats the library's general 128-bit division several times over.
+inline uint64_t TargetDivide128Digits(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
+  const int s = std::countl_zero(d);
+  d <<= s;
+  const uint64_t top = s == 0 ? high : (high << s) | (low >> (64 - s)), rest = low << s;
+  const uint64_t dHigh = d >> 32, dLow = static_cast<uint32_t>(d);
+  auto digit = [&](uint64_t part, uint64_t next) {  // part:next / d, part < d, one 32-bit digit
+    uint64_t q = part / dHigh, r = part - q * dHigh;
+    while ((q >> 32) != 0 || q * dLow > ((r << 32) | next)) {  // at most two too high
+      --q;
+      r += dHigh;
+      if ((r >> 32) != 0) break;
+    }
+    return q;
+  };
+  const uint64_t q1 = digit(top, rest >> 32);
+  const uint64_t middle = (top << 32) + (rest >> 32) - q1 * d;  // below d: exact modulo 2^64
+  const uint64_t q0 = digit(middle, static_cast<uint32_t>(rest));
+  remainder = ((middle << 32) + static_cast<uint32_t>(rest) - q0 * d) >> s;
+  return (q1 << 32) | q0;
+}
+
 // (high:low) / d with its remainder, for high < d (the quotient fits 64 bits): one divide
 // instruction on x86-64 instead of the library's general 128-bit division.
 inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_t& remainder) {
@@ -58,6 +83,8 @@ inline uint64_t TargetDivide128(uint64_t high, uint64_t low, uint64_t d, uint64_
   __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(low), "d"(high), "rm"(d) : "cc");
   remainder = r;
   return q;
+#elif defined(__wasm__)
+  return TargetDivide128Digits(high, low, d, remainder);
 #else
   const PcWide n = (static_cast<PcWide>(high) << 64) | low;
   remainder = static_cast<uint64_t>(n % d);

@@ -67,7 +67,10 @@ Extended Zero(bool negative) { return ExtendedFromBits(0, negative ? 0x8000 : 0)
 
 }  // namespace
 
-Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract) {
+Extended ExtendedAddSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent, bool subtract) {
+  Extended a = ExtendedFromBits(aSignificand, static_cast<uint16_t>(aSignExponent));
+  Extended b = ExtendedFromBits(bSignificand, static_cast<uint16_t>(bSignExponent));
   Parts pa = Unpack(a), pb = Unpack(b);
   if (subtract) pb.negative = !pb.negative, b.signExponent ^= 0x8000;
   if (NotANumber(pa) || NotANumber(pb)) {
@@ -159,8 +162,8 @@ uint64_t ToBinary(Extended x, int fractionBits, int32_t minExponent, int32_t max
 
 }  // namespace
 
-double ExtendedToDoubleSpecial(Extended x) {
-  const uint64_t bits = ToBinary(x, 52, -1022, 1023);
+double ExtendedToDoubleSpecial(uint64_t significand, uint32_t signExponent) {
+  const uint64_t bits = ToBinary(ExtendedFromBits(significand, static_cast<uint16_t>(signExponent)), 52, -1022, 1023);
   double v;
   std::memcpy(&v, &bits, sizeof v);
   return v;
@@ -173,7 +176,10 @@ Extended::operator float() const {
   return v;
 }
 
-Extended ExtendedMulSpecial(Extended a, Extended b) {
+Extended ExtendedMulSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent) {
+  const Extended a = ExtendedFromBits(aSignificand, static_cast<uint16_t>(aSignExponent));
+  const Extended b = ExtendedFromBits(bSignificand, static_cast<uint16_t>(bSignExponent));
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;
@@ -186,7 +192,10 @@ Extended ExtendedMulSpecial(Extended a, Extended b) {
   return Normalize(negative, pa.e + pb.e - 1, product);
 }
 
-Extended ExtendedDivSpecial(Extended a, Extended b) {
+Extended ExtendedDivSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent) {
+  const Extended a = ExtendedFromBits(aSignificand, static_cast<uint16_t>(aSignExponent));
+  const Extended b = ExtendedFromBits(bSignificand, static_cast<uint16_t>(bSignExponent));
   const Parts pa = Unpack(a), pb = Unpack(b);
   if (NotANumber(pa) || NotANumber(pb)) return PickNaN(a, pa, b, pb);
   const bool negative = pa.negative != pb.negative;

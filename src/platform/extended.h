@@ -109,6 +109,16 @@ constexpr Extended ExtendedFromBits(uint64_t significand, uint16_t signExponent)
   return x;
 }
 
+namespace extended_detail {
+// A result back from out of line, copied field by field: returned as it is, it would share its
+// memory with the inline path's result, which then goes through memory too (in WebAssembly).
+constexpr Extended Unshared(Extended x) {
+  const uint64_t significand = x.significand;
+  const uint16_t signExponent = x.signExponent;
+  return ExtendedFromBits(significand, signExponent);
+}
+}  // namespace extended_detail
+
 Extended ExtendedSquareRoot(Extended x);             // correctly rounded; negative: indefinite
 Extended ExtendedSine(Extended x);  // correctly rounded (trig.cpp: how) for |x| < 2^63; else a NaN
 Extended ExtendedCosine(Extended x);
@@ -118,17 +128,9 @@ bool ExtendedTrigPass(Extended x, bool cosine, int words, Extended& out);
 bool IsNaN(Extended x);
 Extended Abs(Extended x);
 
-constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) {
-  const uint16_t sign = negative ? 0x8000 : 0;
-  int32_t biased = exponent + 16383;
-  if (biased >= 1 && biased < extendedMaxExponent - 1) [[likely]] {  // normal, room for a carry
-    uint64_t kept = static_cast<uint64_t>(sig >> 64);
-    const auto rest = static_cast<uint64_t>(sig);
-    if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
-      if (++kept == 0) kept = extendedIntegerBit, ++biased;
-    }
-    return ExtendedFromBits(kept, static_cast<uint16_t>(sign | biased));
-  }
+namespace extended_detail {
+// Round's rare exponents, out of line so that its common case stays small where it inlines.
+[[gnu::noinline]] constexpr Extended RoundRare(uint16_t sign, int32_t biased, PcWide sig) {
   int shift = 64;  // sig bits below the kept 64
   if (biased < 1) shift += 1 - biased;
   uint64_t kept;
@@ -155,6 +157,21 @@ constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) 
   }
   if (biased >= extendedMaxExponent) return ExtendedFromBits(extendedIntegerBit, sign | extendedMaxExponent);
   return ExtendedFromBits(kept, static_cast<uint16_t>(sign | biased));
+}
+}  // namespace extended_detail
+
+[[gnu::always_inline]] constexpr Extended Extended::Round(bool negative, int32_t exponent, PcWide sig) {
+  const uint16_t sign = negative ? 0x8000 : 0;
+  int32_t biased = exponent + 16383;
+  if (biased >= 1 && biased < extendedMaxExponent - 1) [[likely]] {  // normal, room for a carry
+    uint64_t kept = static_cast<uint64_t>(sig >> 64);
+    const auto rest = static_cast<uint64_t>(sig);
+    if (rest > extendedIntegerBit || (rest == extendedIntegerBit && (kept & 1))) {
+      if (++kept == 0) kept = extendedIntegerBit, ++biased;
+    }
+    return ExtendedFromBits(kept, static_cast<uint16_t>(sign | biased));
+  }
+  return extended_detail::Unshared(extended_detail::RoundRare(sign, biased, sig));
 }
 
 // Decimal literals: the digits as a wide integer, times or divided by the power of ten, then
@@ -301,12 +318,16 @@ inline int32_t RoundNearestInt32(Extended x) {
   return kept > 0x7FFFFFFFu ? INT32_MIN : static_cast<int32_t>(kept);
 }
 
-// Wide operands, specials and rare exponents: out of line in extended.cpp.
-Extended ExtendedAddSpecial(Extended a, Extended b, bool subtract);
-Extended ExtendedMulSpecial(Extended a, Extended b);
-Extended ExtendedDivSpecial(Extended a, Extended b);
+// Wide operands, specials and rare exponents: out of line in extended.cpp. Operands come as
+// their two fields: WebAssembly passes a struct through memory, even where it is not taken.
+Extended ExtendedAddSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent, bool subtract);
+Extended ExtendedMulSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent);
+Extended ExtendedDivSpecial(uint64_t aSignificand, uint32_t aSignExponent, uint64_t bSignificand,
+                            uint32_t bSignExponent);
 Extended ExtendedFromDoubleSpecial(double v);
-double ExtendedToDoubleSpecial(Extended x);
+double ExtendedToDoubleSpecial(uint64_t significand, uint32_t signExponent);
 
 // The common case inline: both operands normal, results of ordinary size (the show makes
 // hundreds of millions of these operations a run).
@@ -315,6 +336,8 @@ constexpr bool Normal(Extended x) {
   return static_cast<uint32_t>((x.signExponent & extendedMaxExponent) - 1) < extendedMaxExponent - 1u &&
          (x.significand >> 63) != 0;
 }
+
+constexpr bool IsZero(Extended x) { return (x.signExponent & extendedMaxExponent) == 0 && x.significand == 0; }
 
 // Shifts right keeping a sticky lowest bit for what falls out.
 inline PcWide ShiftSticky(PcWide v, int32_t by) {
@@ -334,7 +357,7 @@ inline Extended Normalize(bool negative, int32_t e, PcWide sig) {
 // |a| - |b| for |a| >= |b|, d = their exponent difference below 64, exactly in two words:
 // the result leads at bit 127 or 126 of them unless d <= 1 cancels deeper. Those, and results
 // near the denormals, give back the indefinite's signExponent for the wide path to take.
-inline Extended SubtractNarrow(Extended a, Extended b, int32_t field, int32_t d) {
+[[gnu::always_inline]] inline Extended SubtractNarrow(Extended a, Extended b, int32_t field, int32_t d) {
   const uint16_t sign = a.signExponent & 0x8000;
   if (d == 0) {  // exact: no bits below the 64
     const uint64_t diff = a.significand - b.significand;
@@ -359,7 +382,7 @@ inline Extended SubtractNarrow(Extended a, Extended b, int32_t field, int32_t d)
   return ExtendedFromBits(kept, static_cast<uint16_t>(sign | e));
 }
 
-inline Extended AddNormal(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended AddNormal(Extended a, Extended b) {
   const int32_t fa = a.signExponent & extendedMaxExponent, fb = b.signExponent & extendedMaxExponent;
   if (fa < fb || (fa == fb && a.significand < b.significand)) {
     const Extended t = a;
@@ -368,7 +391,6 @@ inline Extended AddNormal(Extended a, Extended b) {
   }
   const int32_t field = a.signExponent & extendedMaxExponent;
   const int32_t d = field - (b.signExponent & extendedMaxExponent);
-  const bool negative = (a.signExponent & 0x8000) != 0;
   if (((a.signExponent ^ b.signExponent) & 0x8000) == 0 && d < 64 && field < extendedMaxExponent - 2) {
     // Same signs, in 64 bits: the sum, then the bits of b shifted out as the rounding part.
     uint64_t rest = d == 0 ? 0 : b.significand << (64 - d);
@@ -387,18 +409,17 @@ inline Extended AddNormal(Extended a, Extended b) {
   if (d < 64 && field > 2 && field < extendedMaxExponent - 2) {
     if (const Extended r = SubtractNarrow(a, b, field, d); r.signExponent != 0xFFFF) return r;
   }
-  // Significands at bits 125..62: room for a carry, and 62 guard bits before the sticky.
-  const PcWide sa = static_cast<PcWide>(a.significand) << 62;
-  const PcWide sb = ShiftSticky(static_cast<PcWide>(b.significand) << 62, d);
-  const PcWide sum = ((a.signExponent ^ b.signExponent) & 0x8000) == 0 ? sa + sb : sa - sb;
-  if (sum == 0) return ExtendedFromBits(0, 0);  // exact cancellation: +0 when rounding to nearest
-  return Normalize(negative, (a.signExponent & extendedMaxExponent) - 16383, sum);
+  // The same sum in wide integers.
+  return Unshared(ExtendedAddSpecial(a.significand, a.signExponent, b.significand, b.signExponent, false));
 }
 }  // namespace extended_detail
 
+// Zero operands are common enough (sparse matrices) to be taken here: exact, no rounding.
 inline Extended operator+(Extended a, Extended b) {
   if (extended_detail::Normal(a) && extended_detail::Normal(b)) [[likely]] return extended_detail::AddNormal(a, b);
-  return ExtendedAddSpecial(a, b, false);
+  if (extended_detail::Normal(a) && extended_detail::IsZero(b)) return a;
+  if (extended_detail::IsZero(a) && extended_detail::Normal(b)) return b;
+  return extended_detail::Unshared(ExtendedAddSpecial(a.significand, a.signExponent, b.significand, b.signExponent, false));
 }
 
 inline Extended operator-(Extended a, Extended b) {
@@ -406,7 +427,9 @@ inline Extended operator-(Extended a, Extended b) {
     b.signExponent ^= 0x8000;
     return extended_detail::AddNormal(a, b);
   }
-  return ExtendedAddSpecial(a, b, true);
+  if (extended_detail::Normal(a) && extended_detail::IsZero(b)) return a;
+  if (extended_detail::IsZero(a) && extended_detail::Normal(b)) return -b;
+  return extended_detail::Unshared(ExtendedAddSpecial(a.significand, a.signExponent, b.significand, b.signExponent, true));
 }
 
 inline Extended operator*(Extended a, Extended b) {
@@ -417,7 +440,9 @@ inline Extended operator*(Extended a, Extended b) {
     if (product >> 127) return Extended::Round(negative, e + 1, product);
     return Extended::Round(negative, e, product << 1);
   }
-  return ExtendedMulSpecial(a, b);
+  if ((extended_detail::IsZero(a) && extended_detail::Normal(b)) || (extended_detail::Normal(a) && extended_detail::IsZero(b)))
+    return ExtendedFromBits(0, (a.signExponent ^ b.signExponent) & 0x8000);
+  return extended_detail::Unshared(ExtendedMulSpecial(a.significand, a.signExponent, b.significand, b.signExponent));
 }
 
 // 64 quotient bits with leading one, then only the half bit and a sticky bit from the remainder.
@@ -433,7 +458,7 @@ inline Extended operator/(Extended a, Extended b) {
     if (r != 0) low = r > mb - r ? extendedIntegerBit | 1 : r == mb - r ? extendedIntegerBit : 1;
     return Extended::Round(negative, e - (shifted ? 1 : 0), (static_cast<PcWide>(q) << 64) | low);
   }
-  return ExtendedDivSpecial(a, b);
+  return extended_detail::Unshared(ExtendedDivSpecial(a.significand, a.signExponent, b.significand, b.signExponent));
 }
 
 inline Extended::Extended(double v) {
@@ -463,5 +488,5 @@ inline Extended::operator double() const {
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
-  return ExtendedToDoubleSpecial(*this);
+  return ExtendedToDoubleSpecial(significand, signExponent);
 }
