@@ -20,7 +20,7 @@ struct TextRow {
 // The key table's rows as the text's rows.
 std::vector<TextRow> KeyRows() {
   std::vector<TextRow> rows;
-  for (int r = 0; r < playerKeyRowCount; ++r) rows.push_back({playerKeyRows[r].label, playerKeyRows[r].help});
+  for (int r = 0; r < playerKeyRowCount; ++r) rows.push_back({playerKeyRows[r].label, playerKeyHelp[r]});
   return rows;
 }
 
