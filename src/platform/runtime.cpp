@@ -10,7 +10,6 @@
 #include <cfenv>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -136,10 +135,17 @@ ShortString Argument(int k) {
 
 // ---- Console text -----------------------------------------------------------------------
 
-void StdoutSink(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+// All of bytes to standard output, unbuffered, by write(2) alone: safe in a signal handler, and
+// a program whose host sets no sink of its own then carries none of stdio's machinery.
+static void WriteStdout(const char* bytes, size_t count) {
+  for (size_t at = 0; at < count;) {
+    const ssize_t n = write(STDOUT_FILENO, bytes + at, count - at);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) at += static_cast<size_t>(n);
+  }
 }
+
+void StdoutSink(std::string_view utf8) { WriteStdout(utf8.data(), utf8.size()); }
 
 namespace {
 constexpr auto& consoleBuffer = console.consoleBuffer;
@@ -239,11 +245,7 @@ static void OnArithmeticFault(int, siginfo_t* info, void*) {
   char line[] = "Run time error  200 at 0x00000000\n";
   const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->si_addr));
   for (unsigned i = 0; i < 8; ++i) line[sizeof line - 3 - i] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
-  for (size_t at = 0; at < sizeof line - 1;) {  // text still buffered for the console is lost
-    const ssize_t n = write(STDOUT_FILENO, line + at, sizeof line - 1 - at);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) at += static_cast<size_t>(n);
-  }
+  WriteStdout(line, sizeof line - 1);  // text still buffered for the console is lost
   _exit(200);
 }
 
