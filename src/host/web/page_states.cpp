@@ -65,8 +65,10 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& raw) {
 bool Unpack(const std::vector<uint8_t>& packed, size_t rawSize, std::vector<uint8_t>& raw) {
   size_t at = 0, size = 0;
   if (!GetWord(packed, at, size) || size != rawSize) return false;
-  raw.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(size < base.size() ? size : base.size()));
-  raw.resize(size);
+  raw.clear();
+  raw.resize(size);  // the base, then zeros where it is shorter
+  const size_t kept = size < base.size() ? size : base.size();
+  if (kept > 0) std::memcpy(raw.data(), base.data(), kept);
   size_t to = 0, skip = 0, length = 0;
   while (at < packed.size()) {
     if (!GetWord(packed, at, skip) || !GetWord(packed, at, length)) return false;
