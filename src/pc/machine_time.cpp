@@ -1,6 +1,7 @@
 // Machine time and the host link: the one place where the virtual PC asks its host to wait.
 // Time is in timer input clocks; conversions to nanoseconds are for real-time hosts only.
 #include "pc/pc.h"
+#include "pc/time_ratio.h"
 
 PcHostLink pcHost = {};
 
@@ -18,11 +19,9 @@ PcTime PcNextFrameSlot(PcTime t, int fps) {
   return static_cast<PcTime>(start);
 }
 
-PcTime PcTimeFromNanos(uint64_t nanos) {
-  return static_cast<PcTime>(static_cast<PcWide>(nanos) * pitInputHz / 1000000000u);
-}
+constexpr uint64_t nanosHz = 1000000000u;
+static_assert(ScaleFits(pitInputHz, nanosHz) && ScaleFits(nanosHz, pitInputHz));
 
-uint64_t PcNanosFromTime(PcTime t) {
-  return static_cast<uint64_t>(
-      (static_cast<PcWide>(t) * 1000000000u + pitInputHz - 1) / pitInputHz);
-}
+PcTime PcTimeFromNanos(uint64_t nanos) { return ScaleDown(nanos, pitInputHz, nanosHz); }
+
+uint64_t PcNanosFromTime(PcTime t) { return ScaleUp(t, nanosHz, pitInputHz); }

@@ -39,6 +39,7 @@
 
 #include "pc/pc.h"
 #include "pc/state_io.h"
+#include "pc/time_ratio.h"
 
 std::recursive_mutex pcSoundLock;
 void (*pcMemoryObserver)() = nullptr;
@@ -78,8 +79,8 @@ uint32_t RateOf(uint8_t tc) { return 1000000u / (256u - tc); }
 
 uint64_t SlotsAt(PcTime t) {
   if (t <= card.rateTime) return card.rateSlot;
-  return card.rateSlot +
-         static_cast<uint64_t>(static_cast<PcWide>(t - card.rateTime) * card.rate / pitInputHz);
+  static_assert(ScaleFits(UINT32_MAX, pitInputHz) && ScaleFits(pitInputHz, UINT32_MAX));  // any rate
+  return card.rateSlot + ScaleDown(t - card.rateTime, card.rate, pitInputHz);
 }
 
 // One byte for the running block from the first ready channel.
@@ -257,8 +258,7 @@ uint64_t SoundCardSlotsAt(PcTime t) {
 PcTime SoundCardSlotTime(uint64_t slot) {
   std::lock_guard<std::recursive_mutex> guard(pcSoundLock);
   if (slot <= card.rateSlot) return card.rateTime;
-  const PcWide clocks = static_cast<PcWide>(slot - card.rateSlot) * pitInputHz;
-  return card.rateTime + static_cast<PcTime>((clocks + card.rate - 1) / card.rate);
+  return card.rateTime + ScaleUp(slot - card.rateSlot, pitInputHz, card.rate);
 }
 
 uint64_t SoundCardOutput(uint64_t first, uint8_t* out, uint32_t count) {

@@ -4,8 +4,9 @@
 #include <cstring>
 
 void StatePut(StateWriter& w, const void* source, size_t count) {
-  const auto* bytes = static_cast<const uint8_t*>(source);
-  w.bytes.insert(w.bytes.end(), bytes, bytes + count);
+  const size_t at = w.bytes.size();
+  w.bytes.resize(at + count);
+  if (count > 0) std::memcpy(w.bytes.data() + at, source, count);
 }
 
 bool StateGet(StateReader& r, void* target, size_t count) {

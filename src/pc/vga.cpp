@@ -12,6 +12,7 @@
 
 #include "pc/pc.h"
 #include "pc/state_io.h"
+#include "pc/time_ratio.h"
 
 VgaDac vgaDac;
 
@@ -28,14 +29,12 @@ constexpr uint64_t linesPerRefresh = 449;
 constexpr uint64_t retraceFirstLine = 412;
 constexpr uint64_t retraceEndLine = 414;
 
-uint64_t LineAt(PcTime t) {  // lines since power-on
-  return static_cast<uint64_t>(static_cast<PcWide>(t) * pixelHz / (800ull * pitInputHz));
-}
+constexpr uint64_t lineClocks = 800ull * pitInputHz;  // a line in timer clocks, times pixelHz
+static_assert(ScaleFits(pixelHz, lineClocks) && ScaleFits(lineClocks, pixelHz));
 
-PcTime LineStart(uint64_t line) {  // first machine time at which LineAt gives line
-  const PcWide n = static_cast<PcWide>(line) * 800ull * pitInputHz;
-  return static_cast<PcTime>((n + pixelHz - 1) / pixelHz);
-}
+uint64_t LineAt(PcTime t) { return ScaleDown(t, pixelHz, lineClocks); }  // lines since power-on
+
+PcTime LineStart(uint64_t line) { return ScaleUp(line, lineClocks, pixelHz); }  // first time LineAt gives line
 
 uint8_t DacRead(uint16_t port) {
   if (port == 0x3C9) {

@@ -10,7 +10,6 @@
 #include <cfenv>
 #include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -136,10 +135,17 @@ ShortString Argument(int k) {
 
 // ---- Console text -----------------------------------------------------------------------
 
-void StdoutSink(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  std::fflush(stdout);
+// All of bytes to standard output, unbuffered, by write(2) alone: safe in a signal handler, and
+// a program whose host sets no sink of its own then carries none of stdio's machinery.
+static void WriteStdout(const char* bytes, size_t count) {
+  for (size_t at = 0; at < count;) {
+    const ssize_t n = write(STDOUT_FILENO, bytes + at, count - at);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) at += static_cast<size_t>(n);
+  }
 }
+
+void StdoutSink(std::string_view utf8) { WriteStdout(utf8.data(), utf8.size()); }
 
 namespace {
 constexpr auto& consoleBuffer = console.consoleBuffer;
@@ -169,30 +175,52 @@ void WriteText(std::string_view s, int width) {
 
 void WriteChar(char c) { consoleBuffer += c; }
 
+namespace {
+// Decimal text built in place, without the library's number formatting.
+struct NumberText {
+  char chars[48];
+  size_t length = 0;
+  void Add(char c) { chars[length++] = c; }
+  void Add(std::string_view s) {
+    for (const char c : s) Add(c);
+  }
+  // The digits of v, at least `least` of them (zeros in front; 20 at most).
+  void AddDigits(uint64_t v, int least = 1) {
+    char digits[20];
+    int n = 0;
+    do digits[n++] = static_cast<char>('0' + v % 10), v /= 10;
+    while ((v > 0 || n < least) && n < 20);
+    while (n > 0) Add(digits[--n]);
+  }
+  std::string_view View() const { return {chars, length}; }
+};
+}  // namespace
+
 void WriteInt(int32_t value, int width) {
-  const std::string digits = std::to_string(value);
-  WriteText(digits, width);
+  NumberText text;
+  if (value < 0) text.Add('-');
+  text.AddDigits(value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value));
+  WriteText(text.View(), width);
 }
 
 void WriteReal(Real value, int width, int decimals) {
-  std::string text;
-  if (value < 0) text += '-', value = -value;
+  NumberText text;
+  if (value < 0) text.Add('-'), value = -value;
   Real scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   const Real scaled = value * scale + 0.5_real;  // half up at the last kept decimal
   if (!(scaled < 1.8e19_real)) {
-    text += "Inf";
+    text.Add("Inf");
   } else {
     const auto n = static_cast<unsigned long long>(scaled);
     const auto whole = static_cast<unsigned long long>(n / static_cast<unsigned long long>(scale));
-    text += std::to_string(whole);
+    text.AddDigits(whole);
     if (decimals > 0) {
-      std::string fraction = std::to_string(n % static_cast<unsigned long long>(scale));
-      fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
-      text += '.' + fraction;
+      text.Add('.');
+      text.AddDigits(n % static_cast<unsigned long long>(scale), decimals);
     }
   }
-  WriteText(text, width);
+  WriteText(text.View(), width);
 }
 
 void WriteLine() {
@@ -239,11 +267,7 @@ static void OnArithmeticFault(int, siginfo_t* info, void*) {
   char line[] = "Run time error  200 at 0x00000000\n";
   const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->si_addr));
   for (unsigned i = 0; i < 8; ++i) line[sizeof line - 3 - i] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
-  for (size_t at = 0; at < sizeof line - 1;) {  // text still buffered for the console is lost
-    const ssize_t n = write(STDOUT_FILENO, line + at, sizeof line - 1 - at);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) at += static_cast<size_t>(n);
-  }
+  WriteStdout(line, sizeof line - 1);  // text still buffered for the console is lost
   _exit(200);
 }
 

@@ -97,7 +97,8 @@ TEST(WriteReal, RoundsHalfUpAtTheLastDecimal) {
     const char* text;
   } cases[] = {{35.2666_real, 3, 2, "35.27"}, {7.5_real, 3, 2, "7.50"},   {9.5_real, 3, 2, "9.50"},
                {123.456_real, 3, 2, "123.46"}, {0.125_real, 3, 2, "0.13"}, {0.0_real, 6, 2, "  0.00"},
-               {-2.25_real, 3, 1, "-2.3"},     {2.0_real, 0, 0, "2"}};
+               {-2.25_real, 3, 1, "-2.3"},     {2.0_real, 0, 0, "2"},     {3.004_real, 0, 3, "3.004"},
+               {1e18_real, 0, 0, "1000000000000000000"}, {1e30_real, 5, 2, "  Inf"}, {-1e30_real, 0, 2, "-Inf"}};
   for (const auto& c : cases) {
     test_support::FreshMachine();
     WriteReal(c.value, c.width, c.decimals);
@@ -111,8 +112,10 @@ TEST(WriteText, PadsToTheWidthAndConvertsTheTwoGlyphs) {
   WriteText("ab", 4);
   WriteInt(-12, 5);
   WriteText("\x05\xFE");
+  WriteInt(0);
+  WriteInt(INT32_MIN, 2);
   WriteLine();
-  EXPECT_EQ(test_support::CapturedText(), "  ab  -12\u2663\u25A0\n");
+  EXPECT_EQ(test_support::CapturedText(), "  ab  -12\u2663\u25A00-2147483648\n");
 }
 
 TEST(SubString, ClampsIndexCountAndLength) {

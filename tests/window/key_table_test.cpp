@@ -28,7 +28,7 @@ TEST(KeyTable, EveryKeyIsSdlsOnceAndEveryRowIsDocumented) {
   const std::string keys = readme.substr(readme.find("## Keys"));
   const std::string usage = UsageText(1000);  // one line per row
   for (int r = 0; r < playerKeyRowCount; ++r) {
-    const std::string label = playerKeyRows[r].label, help = playerKeyRows[r].help;
+    const std::string label = playerKeyRows[r].label, help = playerKeyHelp[r];
     EXPECT_NE(usage.find("  " + label + " "), std::string::npos) << label;
     EXPECT_NE(usage.find(help), std::string::npos) << help;
     std::string shown = label;  // the README's table writes the minus as a real one

@@ -28,12 +28,12 @@ struct PlayerKeyBinding {
 
 struct PlayerKeyRow {
   const char* label;                // as the usage text shows the keys
-  const char* help;                 // what they do, one line
   PlayerKeyBinding bindings[6];     // up to six keys; unused ones have a null name
 };
 
 extern const PlayerKeyRow playerKeyRows[];
 extern const int playerKeyRowCount;
+extern const char* const playerKeyHelp[];  // row r's keys do playerKeyHelp[r], one line
 
 // The binding of the key with this SDL scancode name; null for a key that is not the player's.
 const PlayerKeyBinding* FindPlayerKey(const std::string& name);

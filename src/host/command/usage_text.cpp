@@ -20,7 +20,7 @@ struct TextRow {
 // The key table's rows as the text's rows.
 std::vector<TextRow> KeyRows() {
   std::vector<TextRow> rows;
-  for (int r = 0; r < playerKeyRowCount; ++r) rows.push_back({playerKeyRows[r].label, playerKeyRows[r].help});
+  for (int r = 0; r < playerKeyRowCount; ++r) rows.push_back({playerKeyRows[r].label, playerKeyHelp[r]});
   return rows;
 }
 
@@ -49,7 +49,7 @@ size_t Characters(std::string_view text) {
 }
 
 // "a, b or c" (or "and" as last).
-std::string Listed(const std::vector<const char*>& items, const char* last, const char* quote = "") {
+std::string Listed(std::span<const char* const> items, const char* last, const char* quote = "") {
   std::string text;
   for (size_t k = 0; k < items.size(); ++k) {
     if (k > 0) text += k + 1 == items.size() ? std::string(" ") + last + " " : ", ";

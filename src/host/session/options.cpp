@@ -231,17 +231,26 @@ const OptionEntry* FindOption(const std::string& name) {
 
 // The pairs that cannot mean anything, refused so that nothing asked for is silently ignored.
 // The refusal, the usage text, the man page and the README's table all come from these rows.
-const RefusedCombination refusedCombinations[] = {
-    {{"--export-assets"}, "writes files without playing the show", CombinationKind::with,
-     {"--capture", "--screenshot", "--save-state", "--load-state", "--headless", "--benchmark", "--fingerprint",
-      "--stop-at", "--start-at", "--fps", "--fullscreen", "--scale", "--integer-scaling", "--aspect"}, nullptr},
-    {{"--fullscreen", "--scale", "--integer-scaling"}, "is for the window", CombinationKind::with,
-     {"--headless", "--benchmark", "--fingerprint", "--capture"}, nullptr},
-    {{"--aspect"}, "is for the window or a capture", CombinationKind::with,
-     {"--headless", "--benchmark", "--fingerprint"}, "--capture"},
-    {{"--capture"}, "is a run of its own", CombinationKind::with, {"--benchmark", "--fingerprint"}, nullptr},
-    {{"--capture"}, "needs frame slots", CombinationKind::with, {"--fps 0"}, nullptr},
-    {{"--capture-size"}, "sizes a capture's video", CombinationKind::without, {"--capture"}, nullptr},
+// Plain constant arrays: a host that parses no command line links none of it.
+constexpr const char* exportSubject[] = {"--export-assets"};
+constexpr const char* exportOthers[] = {"--capture", "--screenshot", "--save-state", "--load-state", "--headless",
+                                        "--benchmark", "--fingerprint", "--stop-at", "--start-at", "--fps",
+                                        "--fullscreen", "--scale", "--integer-scaling", "--aspect"};
+constexpr const char* windowSubjects[] = {"--fullscreen", "--scale", "--integer-scaling"};
+constexpr const char* windowOthers[] = {"--headless", "--benchmark", "--fingerprint", "--capture"};
+constexpr const char* aspectSubject[] = {"--aspect"};
+constexpr const char* aspectOthers[] = {"--headless", "--benchmark", "--fingerprint"};
+constexpr const char* captureSubject[] = {"--capture"};
+constexpr const char* captureOthers[] = {"--benchmark", "--fingerprint"};
+constexpr const char* noSlots[] = {"--fps 0"};
+constexpr const char* captureSizeSubject[] = {"--capture-size"};
+constexpr RefusedCombination refusedCombinations[] = {
+    {exportSubject, "writes files without playing the show", CombinationKind::with, exportOthers, nullptr},
+    {windowSubjects, "is for the window", CombinationKind::with, windowOthers, nullptr},
+    {aspectSubject, "is for the window or a capture", CombinationKind::with, aspectOthers, "--capture"},
+    {captureSubject, "is a run of its own", CombinationKind::with, captureOthers, nullptr},
+    {captureSubject, "needs frame slots", CombinationKind::with, noSlots, nullptr},
+    {captureSizeSubject, "sizes a capture's video", CombinationKind::without, captureSubject, nullptr},
 };
 
 // What the command line asked for, by the names the table uses.

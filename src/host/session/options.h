@@ -77,10 +77,10 @@ std::vector<OptionHelp> OptionHelps();
 // unless is also given. "--fps 0" stands for that value.
 enum class CombinationKind { with, without };
 struct RefusedCombination {
-  std::vector<const char*> options;
+  std::span<const char* const> options;
   const char* reason;  // completes "OPTION ...": why it cannot go with the others
   CombinationKind kind;
-  std::vector<const char*> others;
+  std::span<const char* const> others;
   const char* unless;  // null: none
 };
 std::span<const RefusedCombination> RefusedCombinations();

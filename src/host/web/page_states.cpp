@@ -10,9 +10,15 @@ namespace {
 std::vector<uint8_t> base;                // the first state packed
 constexpr size_t shortestSkip = 16;       // equal runs shorter than this stay in the bytes
 
+void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t count) {
+  const size_t at = out.size();
+  out.resize(at + count);
+  if (count > 0) std::memcpy(out.data() + at, bytes, count);
+}
+
 void PutWord(std::vector<uint8_t>& out, size_t v) {
   const uint32_t w = static_cast<uint32_t>(v);
-  out.insert(out.end(), reinterpret_cast<const uint8_t*>(&w), reinterpret_cast<const uint8_t*>(&w) + 4);
+  PutBytes(out, &w, 4);
 }
 
 bool GetWord(const std::vector<uint8_t>& in, size_t& at, size_t& v) {
@@ -50,7 +56,7 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& raw) {
     }
     PutWord(out, skip);
     PutWord(out, end - start);
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(start), raw.begin() + static_cast<std::ptrdiff_t>(end));
+    PutBytes(out, raw.data() + start, end - start);
     at = end;
   }
   return out;
@@ -59,8 +65,10 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& raw) {
 bool Unpack(const std::vector<uint8_t>& packed, size_t rawSize, std::vector<uint8_t>& raw) {
   size_t at = 0, size = 0;
   if (!GetWord(packed, at, size) || size != rawSize) return false;
-  raw.assign(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(size < base.size() ? size : base.size()));
-  raw.resize(size);
+  raw.clear();
+  raw.resize(size);  // the base, then zeros where it is shorter
+  const size_t kept = size < base.size() ? size : base.size();
+  if (kept > 0) std::memcpy(raw.data(), base.data(), kept);
   size_t to = 0, skip = 0, length = 0;
   while (at < packed.size()) {
     if (!GetWord(packed, at, skip) || !GetWord(packed, at, length)) return false;
