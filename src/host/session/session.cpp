@@ -66,6 +66,8 @@ void Session::JumpTo(int32_t tick) {
 
 bool Session::FrameEnded() { return current && current->OnFrameEnd(); }
 
+bool Session::LeaveNow() { return current && current->parts_.time.LeaveNow(); }
+
 // At a frame's end on the program's thread: the requested state files, the kept states, and
 // a jump back, which restores the nearest earlier state (the timeline is entered there).
 bool Session::OnFrameEnd() {
@@ -154,9 +156,15 @@ void Session::ReportStatesNotSaved() {
 
 // A replay ends the running program through its shutdown (Esc held, its text kept off the
 // console) and starts it again from power-on.
+// A program left by a stepped source is resumed where it left.
 int Session::RunProgramAndReplays() {
-  for (;;) {
-    const int status = program();
+  for (bool resume = left_;; resume = false) {
+    left_ = false;
+    const int status = resume ? ResumeShowProgram() : program();
+    if (status == showProgramLeft) {
+      left_ = true;
+      return status;
+    }
     if (!replayPending_.load() || Ending()) return status;
     const uint16_t card = PcSoundCardBase();  // the host's choice (none without a device)
     ShowPrepareReplay();
@@ -246,6 +254,8 @@ void Session::Begin() {
   for (VideoSink* sink : parts_.video) slots = slots || sink->WantsFrameSlots();
   if (slots) parts_.time.ObserveFrameSlots(options_.fps, [this](uint64_t n) { FrameSlot(n); });
   ShowObserveFrameEnds(FrameEnded);
+  ShowObserveLeaves(parts_.time.Stepped() ? LeaveNow : nullptr);
+  left_ = false;
   if (loaded) {
     RestoreLoaded();
     if (!program) program = ResumeShowProgram;
@@ -254,9 +264,14 @@ void Session::Begin() {
   parts_.time.Start([this] { return RunProgramAndReplays(); });
 }
 
+void Session::Step() {
+  if (left_) parts_.time.Start([this] { return RunProgramAndReplays(); });
+}
+
 int Session::End() {
   const int status = parts_.time.Finish();
   ShowObserveFrameEnds(nullptr);
+  ShowObserveLeaves(nullptr);
   ReportStatesNotSaved();
   if (keptConsole) consoleSink = keptConsole, keptConsole = nullptr;
   if (parts_.audio) parts_.audio->Finished(*this);
