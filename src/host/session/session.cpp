@@ -76,7 +76,7 @@ bool Session::OnFrameEnd() {
     restorePending_.store(false);
     const int32_t target = seekTarget_.load(), now = ShowClockNow();
     if (RestoreNearest(target, now)) return true;
-    if (target < now) replayPending_.store(true);  // nothing kept before it: from power-on
+    if (target <= now) replayPending_.store(true);  // nothing kept before it: from power-on
     return false;  // forward, and nothing kept nearer than here: on from here
   }
   if (parts_.keepStates) KeepState();
@@ -116,16 +116,16 @@ void Session::KeepState() {
 
 // The kept state nearest before target, unless running on from now is nearer. Strictly before:
 // from a frame's end at tick S the show clock reaches S + 1 first, so a state at the target
-// itself would land a tick late.
+// itself would land a tick late; and so would running on to a target that is now.
 bool Session::RestoreNearest(int32_t target, int32_t now) {
   auto it = kept_.lower_bound(target);
   if (it == kept_.begin()) {
-    if (options_.loadedState.empty() || target >= now) return false;
+    if (options_.loadedState.empty() || target > now) return false;
     RestoreLoaded();  // nothing before the loaded state: it is the earliest moment there is
     return true;
   }
   --it;
-  if (target >= now && it->first <= now) return false;
+  if (target > now && it->first <= now) return false;
   if (!parts_.states->unpack(it->second.packed, it->second.rawSize, raw_)) return false;
   PcTime t = 0;
   PcStateTime(raw_.data(), raw_.size(), t);
