@@ -46,31 +46,15 @@ foreach(generator IN LISTS targets_after)
   endif()
 endforeach()
 
-# The page: the show on the main thread; its waits yield to the browser through asyncify.
-# Asyncify instruments every function that may be on the stack at a wait and, not seeing
-# through calls by pointer, assumes that of nearly all. Waits start only in the platform's
-# retrace, idle, keyboard and present calls, so these never wait: the devices under the port
-# bus, the card's driver, strings, console text, the renderers, the per-tick observers.
-# Leaving them out saves a tenth of the page; one named here that did wait would break the
-# show at that wait (the browser test compares frames). The save states, taken and restored
-# at a frame's end, never wait either.
-set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
-  "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
-  "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
-  "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
-  "*RenderSlots*" "*OnArithmeticFault*" "*Session::AfterTick*" "*CanvasSink*"
-  "*CopyToDosMemory*" "*Session::FrameEnded*" "*SaveShowState*" "*ShowRestoreState*"
-  "*StatePut*" "*StateGet*" "*::Pack(*)" "*::Unpack(*)")
-list(JOIN web_never_wait "\",\"" never_wait_json)
-file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
+# The page: the show on the main thread, stepped by the page from frame end to frame end, so
+# it never waits inside the show.
 # The page's host fills the session's options itself and keeps its states in page_states.cpp,
 # so neither the option parser nor a file-writing path is linked; its memory grows with them.
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp ${CMAKE_SOURCE_DIR}/src/host/web/page_states.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
-  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
+  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=134217728 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
   -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[UTF8ToString] -sINCOMING_MODULE_JS_API=[]
   -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
