@@ -21,11 +21,15 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
-// The page's side: text for the text panel, the pause at the test's tick, the end.
-EM_JS(void, PageText, (const char* utf8, int length), { Module["onText"](UTF8ToString(utf8, length)); });
-EM_JS(void, PagePaused, (), { Module["onPause"](); });
-EM_JS(void, PageEnded, (int status), { Module["onEnd"](status); });
-EM_JS(void, PageStill, (), { Module["onStill"](); });
+// The page's side (web/loader.js): text for the text panel, the pause at the test's tick, the
+// end, the screen of a jump made while held.
+#define TAVO_PAGE_IMPORT(name) __attribute__((import_module("page"), import_name(name)))
+extern "C" {
+TAVO_PAGE_IMPORT("text") void PageText(const char* utf8, int length);
+TAVO_PAGE_IMPORT("paused") void PagePaused();
+TAVO_PAGE_IMPORT("ended") void PageEnded(int status);
+TAVO_PAGE_IMPORT("still") void PageStill();
+}
 
 namespace {
 double Ms(PcTime t) { return static_cast<double>(PcNanosFromTime(t)) / 1e6; }
