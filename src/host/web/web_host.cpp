@@ -55,6 +55,11 @@ class PageTime : public VirtualTime {
     const double now = emscripten_get_now();
     const bool jumping = Jumping();
     if (paused || (held && !jumping)) return true;
+    if (!jumping && !begun_) {  // the start-up's computing is no debt: the clock runs from here
+      begun_ = true;
+      originMs_ = now - Ms(Now());
+      return true;
+    }
     if (now - stepBeganMs_ > yieldEveryMs) return true;
     return !jumping && !unpaced_ && Behind(now) < 0;
   }
@@ -104,6 +109,7 @@ class PageTime : public VirtualTime {
   }
 
   bool unpaced_;             // true: no waiting for the page's clock
+  bool begun_ = false;       // the first frame's end (or cue wait) outside a jump was reached
   std::function<bool()> seekReached_;  // while a jump runs: its end
   double originMs_ = 0;      // page time at which machine time 0 is due
   double heldSinceMs_ = 0;   // page time at which the machine began to stand still for the viewer
