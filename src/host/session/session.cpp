@@ -155,8 +155,7 @@ void Session::ReportStatesNotSaved() {
 }
 
 // A replay ends the running program through its shutdown (Esc held, its text kept off the
-// console) and starts it again from power-on.
-// A program left by a stepped source is resumed where it left.
+// console) and starts it again from power-on; a program a stepped source left goes on there.
 int Session::RunProgramAndReplays() {
   for (bool resume = left_;; resume = false) {
     left_ = false;
