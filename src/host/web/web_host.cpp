@@ -82,8 +82,8 @@ class PageTime : public VirtualTime {
   bool paused = false;  // the show waits for good (the test's tick was reached)
   bool held = false;    // the viewer's pause
   int32_t stillAt = -1; // a jump made while held: its show tick, drawn the moment it is reached
-  // The tick such a jump reached, which the page shows while held (the machine stands at the
-  // frame's end after it); -1 = none.
+  // The tick the page shows while the machine stands at the end of that frame: the one such a
+  // jump reached (while held), or the test's pause; -1 = none.
   int32_t stillTick = -1;
   double busyMs = 0;    // page time spent computing the show, in steps
 
@@ -128,17 +128,22 @@ class CanvasSink : public VideoSink {
     if (time_.stillAt >= 0 && ShowClockRunning() && ShowClockNow() >= time_.stillAt) {
       time_.stillAt = -1;
       if (time_.held) {  // the page draws this very moment's screen and keeps it
-        time_.stillTick = ShowClockNow();
-        PcSnapshotIndexed(stillPixels, stillRgb);
+        KeepStill();
         PageStill();
       }
     }
     if (pauseTick_ < 0 || time_.paused || !ShowClockRunning() || ShowClockNow() < pauseTick_) return;
     time_.paused = true;
+    KeepStill();
     PagePaused();  // the page draws this very moment's screen
   }
 
  private:
+  void KeepStill() {
+    time_.stillTick = ShowClockNow();
+    PcSnapshotIndexed(stillPixels, stillRgb);
+  }
+
   PageTime& time_;
   int32_t pauseTick_;  // show tick of the test's pause; -1 = none
 };
