@@ -1,23 +1,33 @@
-// The served index.html from web/index.html: the loader (tavo.js) put inside it, the page's own
-// script through terser (Debian's, where installed), the style and markup without their
-// indentation. One file less to fetch, and the two scripts compress together.
-// Usage: node pack.mjs SOURCE LOADER TARGET
+// The served index.html from web/index.html: the loader (loader.js) put inside it, both scripts
+// through terser (Debian's, where installed), the style and markup without their indentation.
+// One file less to fetch, and the two scripts compress together. Refuses a module the loader
+// cannot instantiate.
+// Usage: node pack.mjs SOURCE LOADER MODULE TARGET
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import vm from "node:vm";
 
-const [source, loaderPath, target] = process.argv.slice(2);
+const [source, loaderPath, modulePath, target] = process.argv.slice(2);
 let html = readFileSync(source, "utf8");
+let loader = readFileSync(loaderPath, "utf8");
+// The loader instantiates the module here as in the page: an import it does not give fails.
+const moduleBytes = readFileSync(modulePath);
+await vm.runInNewContext(`${loader}; Tavo({})`, {
+  WebAssembly: { instantiate: (bytes, imports) => WebAssembly.instantiate(bytes, imports) },
+  fetch: async () => ({ arrayBuffer: async () => moduleBytes }), TextDecoder, performance, console,
+}).catch(e => { throw new Error(`${loaderPath} cannot load ${modulePath}: ${e.message}`); });
 let terser = null;
 try { terser = createRequire(import.meta.url)("terser"); } catch { /* served as written */ }
 
+const minified = async code => terser ? (await terser.minify(code, { compress: true, mangle: true })).code : code;
 const script = /<script>([\s\S]*?)<\/script>/.exec(html);
-if (terser && script) {
-  const { code } = await terser.minify(script[1], { compress: true, mangle: true });
+if (script) {
+  const code = await minified(script[1]);
   html = html.replace(script[0], () => `<script>${code}</script>`);
 }
-const loader = readFileSync(loaderPath, "utf8");
+loader = await minified(loader);
 if (loader.includes("</script")) throw new Error(`${loaderPath} cannot be put inside a script element`);
-html = html.replace('<script src="tavo.js"></script>', () => `<script>${loader}</script>`);
+html = html.replace('<script src="loader.js"></script>', () => `<script>${loader}</script>`);
 html = html.replace(/<style>([\s\S]*?)<\/style>/, (_, css) =>
   `<style>${css.replace(/\s*\n\s*/g, "").replace(/\s*([{}:;,])\s*/g, "$1")}</style>`);
 html = html.replace(/\n\s*</g, "\n<");

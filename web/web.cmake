@@ -45,55 +45,30 @@ foreach(generator IN LISTS targets_after)
   endif()
 endforeach()
 
-# The page: the show on the main thread; its waits yield to the browser through asyncify.
-# Asyncify instruments every function that may be on the stack at a wait and, not seeing
-# through calls by pointer, assumes that of nearly all. Waits start only in the platform's
-# retrace, idle, keyboard and present calls, so these never wait: the devices under the port
-# bus, the card's driver, strings, console text, the renderers, the per-tick observers.
-# Leaving them out saves a tenth of the page; one named here that did wait would break the
-# show at that wait (the browser test compares frames). The save states, taken and restored
-# at a frame's end, never wait either.
-set(web_never_wait "*basic_string*" "*__libcpp_allocate*" "*operator+*" "*to_string*"
-  "*OutWord*" "*Dma*" "*Card*" "*Dsp*" "*KeyboardRead*" "*PitWrite*"
-  "*CatchUp*" "*TickHandler*" "*Dac*" "*WritePaletteRange*" "*SetTimerRate*"
-  "*FlushOutput*" "*StdoutSink*" "*WriteText*" "*WriteProbeLine*" "*SoundOffLine*"
-  "*RenderSlots*" "*OnArithmeticFault*" "*Session::AfterTick*" "*CanvasSink*"
-  "*CopyToDosMemory*" "*Session::FrameEnded*" "*SaveShowState*" "*ShowRestoreState*"
-  "*StatePut*" "*StateGet*" "*::Pack(*)" "*::Unpack(*)")
-list(JOIN web_never_wait "\",\"" never_wait_json)
-file(WRITE ${CMAKE_BINARY_DIR}/asyncify_never_wait.json "[\"${never_wait_json}\"]\n")
+# The page: the show on the main thread, stepped by the page from frame end to frame end, so
+# it never waits inside the show. Its loader is our own (web/loader.js, its imports checked when
+# packed): emscripten's JavaScript is not served, and the page's imports are left undefined for
+# the loader to give.
 # The page's host fills the session's options itself and keeps its states in page_states.cpp,
 # so neither the option parser nor a file-writing path is linked; its memory grows with them.
 add_executable(tavo_page ${CMAKE_SOURCE_DIR}/src/host/web/web_host.cpp ${CMAKE_SOURCE_DIR}/src/host/web/page_states.cpp)
 target_compile_options(tavo_page PRIVATE ${TAVO_WARNINGS} ${web_compile})
 target_link_libraries(tavo_page PRIVATE tavo_host)
 target_link_options(tavo_page PRIVATE
-  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncify_never_wait.json
+  ${web_link_opt} -flto ${web_features} -sENVIRONMENT=web
   -sFILESYSTEM=0 -sMALLOC=emmalloc -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=134217728 -sSUPPORT_LONGJMP=0 -sSUPPORT_ERRNO=0
-  -sTEXTDECODER=2 -sDYNAMIC_EXECUTION=0 -sEXPORTED_RUNTIME_METHODS=[UTF8ToString] -sINCOMING_MODULE_JS_API=[]
-  -sMODULARIZE=1 -sEXPORT_NAME=Tavo)
-set(web_parts ${CMAKE_BINARY_DIR}/page-parts)  # emscripten's loader and module, before packing
+  -sWASM_BIGINT=1 -sDECLARE_ASM_MODULE_EXPORTS=0 -sERROR_ON_UNDEFINED_SYMBOLS=0 -sWARN_ON_UNDEFINED_SYMBOLS=0)
+set(web_parts ${CMAKE_BINARY_DIR}/page-parts)  # the module, and emscripten's loader unused
 set_target_properties(tavo_page PROPERTIES OUTPUT_NAME tavo RUNTIME_OUTPUT_DIRECTORY ${web_parts})
 set_property(TARGET tavo_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/web.cmake)
-# The loader's names shortened by Debian's terser where it is installed (scripts/web installs it).
-find_program(TAVO_TERSER terser)
-if(TAVO_TERSER)
-  add_custom_command(TARGET tavo_page POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_TERSER} ${web_parts}/tavo.js
-            --compress --mangle -o ${web_parts}/tavo.js
-    VERBATIM)
-else()
-  message(STATUS "tavo: terser not found, the page's loader stays as emscripten writes it")
-endif()
 # The page as served, alone in its directory: index.html with the loader inside it, and tavo.wasm.
 find_program(TAVO_NODE node REQUIRED)
 add_custom_command(OUTPUT ${web_page}/index.html ${web_page}/tavo.wasm
   COMMAND ${CMAKE_COMMAND} -E make_directory ${web_page}
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TAVO_NODE} ${CMAKE_SOURCE_DIR}/web/pack.mjs
-          ${CMAKE_SOURCE_DIR}/web/index.html ${web_parts}/tavo.js ${web_page}/index.html
+          ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/loader.js ${web_parts}/tavo.wasm ${web_page}/index.html
   COMMAND ${CMAKE_COMMAND} -E copy ${web_parts}/tavo.wasm ${web_page}/tavo.wasm
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/loader.js ${CMAKE_SOURCE_DIR}/web/pack.mjs tavo_page
   COMMENT "Packing the page"
   VERBATIM)
 add_custom_target(tavo_index ALL DEPENDS ${web_page}/index.html ${web_page}/tavo.wasm)

@@ -1,5 +1,5 @@
 // The page's own frame loop in Debian's headless chromium: the show run unpaced on virtual time
-// (the tests' tick= mode, asyncify's returns to the browser included) from the click to a show
+// (the tests' tick= mode, its steps and returns to the browser included) from the click to a show
 // tick, as milliseconds a frame of 50 Hz show time, and the part of it the show computes.
 // Uses the browser test's playwright-core.
 // Usage: node bench/web/page_frame_loop.mjs [BUILD_WEB_DIR] [TICK]   (after scripts/web and

@@ -116,6 +116,9 @@ struct HostSettings {
   // At the end of every frame-loop pass, where the whole machine's state is known; true: the
   // machine was restored to another such moment, and the timeline is entered again there.
   bool (*frameEnded)() = nullptr;
+  // After frameEnded, and at each wait for a scene's cue: true: the program returns to the
+  // host now (programLeft) and goes on from this very moment when the host resumes it.
+  bool (*leaveNow)() = nullptr;
 };
 extern HostSettings hostSettings;
 inline constexpr auto& consoleSink = hostSettings.consoleSink;

@@ -19,6 +19,7 @@ struct ShowState {
   bool escPressed = false;    // set or cleared by every keyboard poll of the frame loops
   uint8_t tickBusy = 0;       // re-entry flag of TickService, 0 or 1
   int8_t timelineBlock = 0;   // scene block whose frame loop runs, 0..sceneCount-1
+  int8_t cueWaitBlock = -1;   // scene block whose cue the timeline waits for, 1..sceneCount-1; -1 = none
 };
 extern ShowState showState;
 inline constexpr auto& showClocksStarted = showState.showClocksStarted;
@@ -27,19 +28,22 @@ inline constexpr auto& framesShown = showState.framesShown;
 inline constexpr auto& escPressed = showState.escPressed;
 inline constexpr auto& tickBusy = showState.tickBusy;
 inline constexpr auto& timelineBlock = showState.timelineBlock;
+inline constexpr auto& cueWaitBlock = showState.cueWaitBlock;
 
 // One tick: the music's streaming step, then both clocks; skipped while a tick is running.
 void TickService();
 
 // The whole program as the show defines it: start-up text, probes, the six scenes, shutdown
-// text. The command line comes from SetArguments. Returns the exit status (0).
+// text. The command line comes from SetArguments. Returns the exit status (0), or programLeft
+// when the host left (hostSettings.leaveNow) before the shutdown.
 int RunProgram();
+constexpr int programLeft = -1;
 void RunStartUpText();  // the text-mode part up to the rendered song: banner, probes, command line
-void RunTimeline();
-// The rest of the program from a restored state: the timeline from that frame's end, then
-// the shutdown text. Returns the exit status (0).
+bool RunTimeline();     // false: the host left
+// The rest of the program from a restored state or from where the host left: the timeline
+// from that moment, then the shutdown text. Returns the exit status (0) or programLeft.
 int ResumeProgram();
-void ResumeTimeline();
+bool ResumeTimeline();  // false: the host left
 
 // The whole program back to power-on (tests run several shows in one process): the virtual
 // PC with the card at its default place, then every record of every layer. The host's

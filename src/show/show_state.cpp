@@ -24,6 +24,7 @@ void ResetShowRecord() {
   escPressed = false;
   tickBusy = 0;
   timelineBlock = 0;
+  cueWaitBlock = -1;
 }
 }  // namespace
 
@@ -54,6 +55,7 @@ bool SaveShowState(std::vector<uint8_t>& state) {
   StatePutRecord(w, static_cast<uint8_t>(escPressed));
   StatePutRecord(w, tickBusy);
   StatePutRecord(w, timelineBlock);
+  StatePutRecord(w, cueWaitBlock);
   state = std::move(w.bytes);
   PcReleaseTicks();
   return saved;
@@ -67,8 +69,9 @@ bool RestoreHeld(const uint8_t* state, size_t size) {
                     RestoreEngine3dState(r) && RestoreEffects2dState(r) && RestoreScenesState(r) &&
                     StateGetRecord(r, started) && StateGetRecord(r, lastFrameTick) &&
                     StateGetRecord(r, framesShown) && StateGetRecord(r, esc) && StateGetRecord(r, tickBusy) &&
-                    StateGetRecord(r, timelineBlock);
-  if (!read || r.at != r.size || timelineBlock < 0 || timelineBlock >= sceneCount || started > 1 || esc > 1)
+                    StateGetRecord(r, timelineBlock) && StateGetRecord(r, cueWaitBlock);
+  if (!read || r.at != r.size || timelineBlock < 0 || timelineBlock >= sceneCount || cueWaitBlock < -1 ||
+      cueWaitBlock == 0 || cueWaitBlock >= sceneCount || started > 1 || esc > 1)
     return false;
   showClocksStarted = started != 0;
   escPressed = esc != 0;
@@ -86,7 +89,7 @@ bool RestoreShowState(const uint8_t* state, size_t size) {
 // FNV-1a over the size of every part a state holds and the kind of Real: a build whose records
 // differ gets another id. Bump the first value when the order or the meaning changes.
 uint64_t ShowStateLayout() {
-  const uint64_t parts[] = {1,
+  const uint64_t parts[] = {2,
                             sizeof(Real),
                             sizeof pcMemory,
                             sizeof(VesaState),

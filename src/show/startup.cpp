@@ -123,13 +123,13 @@ int RunProgram() {
   sceneClock = 0;
   showClocksStarted = true;
   if (soundEnabled) musicOn = 1;
-  RunTimeline();
+  if (!RunTimeline()) return programLeft;
   Shutdown();
   return 0;
 }
 
 int ResumeProgram() {
-  ResumeTimeline();
+  if (!ResumeTimeline()) return programLeft;
   Shutdown();
   return 0;
 }

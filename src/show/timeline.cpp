@@ -1,5 +1,6 @@
 // The show timeline: six scene blocks in order, each with its cue, its end test, presentation,
-// keyboard poll and frame counting. Esc seen by a frame loop skips every later block.
+// keyboard poll and frame counting. Esc seen by a frame loop skips every later block. A host
+// may leave at a frame's end or in a cue's wait and resume the timeline from there.
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "scenes/scenes.h"
@@ -43,8 +44,15 @@ void PaceTitleFrame() {
   lastFrameTick = sceneClock;
 }
 
-// True when the host restored the machine at a frame's end: the timeline is entered again.
-bool RunFrameLoop(const SceneBlock& b) {
+// How a frame loop, a cue's wait or a run of blocks ends.
+enum class Ending : uint8_t { finished, restored, left };
+// Where a run of blocks starts: a block's set-up, a frame's end, or the wait for a cue.
+enum class Entry : uint8_t { setUp, frameEnd, cueWait };
+
+bool HostLeaves() { return hostSettings.leaveNow && hostSettings.leaveNow(); }
+
+// restored: the host restored the machine at a frame's end; the timeline is entered again.
+Ending RunFrameLoop(const SceneBlock& b) {
   for (;;) {
     b.draw();
     if (b.phase == 1) PaceTitleFrame();
@@ -52,39 +60,58 @@ bool RunFrameLoop(const SceneBlock& b) {
     if (b.afterPresent) b.afterPresent();
     escPressed = PollKeyboard();
     if (b.countsFrames) ++framesShown;
-    if (escPressed) return false;
-    if (b.finished()) return false;
-    if (hostSettings.frameEnded && hostSettings.frameEnded()) return true;
+    if (escPressed) return Ending::finished;
+    if (b.finished()) return Ending::finished;
+    if (hostSettings.frameEnded && hostSettings.frameEnded()) return Ending::restored;
+    if (HostLeaves()) return Ending::left;
   }
 }
 
-// From block `first`; resumed: inside its frame loop, at a frame's end (a restored state).
-bool RunBlocksFrom(int first, bool resumed) {
+// The previous picture stays up till block i's cue; the host may leave meanwhile.
+bool WaitForCue(int i) {
+  cueWaitBlock = static_cast<int8_t>(i);
+  while (showClock < sceneBlocks[i].cue) {
+    IdleWait();
+    if (HostLeaves()) return false;
+  }
+  cueWaitBlock = -1;
+  return true;
+}
+
+Ending RunBlocksFrom(int first, Entry entry) {
   for (int i = first; i < sceneCount; ++i) {
     const SceneBlock& b = sceneBlocks[i];
-    if (!resumed && i > 0) {
-      if (escPressed) return false;  // not polled again: every later block is skipped
+    if (entry == Entry::setUp && i > 0) {
+      if (escPressed) return Ending::finished;  // not polled again: every later block is skipped
       if (b.beforePhase) b.beforePhase();
       showPhase = b.phase;
       if (b.setup) b.setup();
-      while (showClock < b.cue) IdleWait();
+    }
+    if (entry != Entry::frameEnd && i > 0) {
+      if (!WaitForCue(i)) return Ending::left;
       sceneClock = 0;
     }
-    resumed = false;
+    entry = Entry::setUp;
     timelineBlock = static_cast<int8_t>(i);
-    if (RunFrameLoop(b)) return true;
+    const Ending end = RunFrameLoop(b);
+    if (end != Ending::finished) return end;
   }
-  return false;
+  return Ending::finished;
 }
+
 }  // namespace
 
-void RunTimeline() {
-  // The start-up prepared the title and started the clocks.
-  bool restored = RunBlocksFrom(0, false);
-  while (restored) restored = RunBlocksFrom(timelineBlock, true);
+// From a restored state's frame end, or from where the host left.
+bool ResumeTimeline() {
+  for (;;) {
+    const Ending end = cueWaitBlock >= 0 ? RunBlocksFrom(cueWaitBlock, Entry::cueWait)
+                                         : RunBlocksFrom(timelineBlock, Entry::frameEnd);
+    if (end != Ending::restored) return end == Ending::finished;
+  }
 }
 
-void ResumeTimeline() {
-  bool restored = true;
-  while (restored) restored = RunBlocksFrom(timelineBlock, true);
+// The start-up prepared the title and started the clocks.
+bool RunTimeline() {
+  const Ending end = RunBlocksFrom(0, Entry::setUp);
+  return end == Ending::restored ? ResumeTimeline() : end == Ending::finished;
 }

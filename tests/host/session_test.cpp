@@ -1,5 +1,6 @@
 // The session driver with stand-in programs and sinks: the order of the hooks, frame slots at
-// exact times, and the keyboard as the show reads it (a key, --stop-at, an end asked for).
+// exact times, the keyboard as the show reads it (a key, --stop-at, an end asked for), and the
+// show stepped by its host.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/session/fingerprint.h"
 #include "host/session/headless_host.h"
 #include "host/session/real_time.h"
+#include "show/show.h"
 #include "test_support.h"
 
 namespace {
@@ -179,4 +182,69 @@ TEST(Session, RealTimeRunsTheProgramOnItsOwnThreadWithTicksWhileTheCallerServes)
   EXPECT_EQ(video.servedOn, std::this_thread::get_id());
   EXPECT_NE(programOn, std::this_thread::get_id());
   EXPECT_GE(PcNow(), 3u * 65536);  // three ticks of the power-on rate
+}
+
+namespace {
+// Asked at every frame's end and cue wait: leaves each time or never, and makes one jump at
+// the n-th ask, so both kinds of run jump at the very same moment.
+struct SteppedTime : VirtualTime {
+  SteppedTime(bool leave, Session*& running) : VirtualTime(50), leaves(leave), session(running) {}
+  bool Stepped() const override { return true; }
+  bool LeaveNow() override {
+    ++asks;
+    if (cueWaitBlock >= 0) ++cueWaitAsks;
+    if (asks == jumpAtAsk) session->JumpTo(jumpTo);
+    return leaves;
+  }
+  bool leaves;
+  Session*& session;
+  int asks = 0, cueWaitAsks = 0, jumpAtAsk = -1;
+  int32_t jumpTo = 0;
+};
+
+struct SteppedRun {
+  int status = 0;
+  std::string fingerprint, text;
+  int steps = 0, cueWaitAsks = 0;
+};
+
+// Seed 1 to tick 1400 (the title, the wait for the stone circle's cue, its first frames).
+SteppedRun RunStepped(bool leaves, int jumpAtAsk) {
+  test_support::FreshMachine();
+  PcPlaceSoundCard(0x220);
+  PortOptions* options = test_support::ParseAsMain({"--headless", "--seed", "1", "--stop-at", "1400"});
+  Session* running = nullptr;
+  SteppedTime time(leaves, running);
+  time.jumpAtAsk = jumpAtAsk, time.jumpTo = 300;
+  time.onPresent = FingerprintPresent;
+  FingerprintStart();
+  SessionParts parts{time, {}};
+  parts.keepStates = true;
+  Session session(*options, std::move(parts));
+  running = &session;
+  SteppedRun run;
+  session.Begin();
+  for (; !session.Done(); ++run.steps) session.Step();
+  run.status = session.End();
+  FlushOutput();
+  run.fingerprint = FingerprintLines(), run.text = test_support::CapturedText();
+  run.cueWaitAsks = time.cueWaitAsks;
+  return run;
+}
+}  // namespace
+
+TEST(Session, AProgramLeftAtEveryFrameEndAndCueWaitGoesOnAsAWholeRunJumpsIncluded) {
+  std::string unjumped;
+  for (int jumpAt : {-1, 400}) {
+    const SteppedRun whole = RunStepped(false, jumpAt), stepped = RunStepped(true, jumpAt);
+    if (jumpAt < 0) unjumped = whole.fingerprint;
+    else EXPECT_NE(whole.fingerprint, unjumped) << "the jump back was made";
+    EXPECT_EQ(whole.steps, 0);
+    EXPECT_GT(stepped.steps, 700) << "a leave at every frame's end";
+    EXPECT_GT(stepped.cueWaitAsks, 0);
+    EXPECT_EQ(stepped.status, 0);
+    EXPECT_EQ(stepped.fingerprint, whole.fingerprint) << "jump at ask " << jumpAt;
+    EXPECT_EQ(stepped.text, whole.text);
+    EXPECT_NE(stepped.text.find("ends now"), std::string::npos);  // the shutdown ran once, at the end
+  }
 }

@@ -55,7 +55,7 @@ void DirtyTheOthers() {
   PcKeyPressed(0x1E, true);                      // keyboard
   showClock = 77, sceneClock = 5, showPhase = 3;  // showClocks
   musicOn = 1, orderPosition = 4;                // musicStream
-  framesShown = 9, escPressed = true, timelineBlock = 2, showClocksStarted = true;  // showState
+  framesShown = 9, escPressed = true, timelineBlock = 2, cueWaitBlock = 3, showClocksStarted = true;  // showState
   WriteText("pending");                          // console
   timerHook.service = TickService;               // timerHook
   interruptVectors[0x1C] = {TickHandler, 8};     // pit's vectors

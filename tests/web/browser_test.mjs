@@ -111,7 +111,7 @@ const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
   if (!text.includes("\u2663 The T-A-V-O") || !text.includes("\u25a0 ")) fail(`start-up text without its glyphs: ${JSON.stringify(text)}`);
   // Space: the show clock stands still until the next Space, then goes on.
   await page.keyboard.press("Space");
-  await sleep(100);  // the machine stops at its next wait
+  await sleep(100);  // the key's event, then the machine stands still
   const heldAt = await page.evaluate(() => tavo.clock);
   await sleep(600);
   const stillAt = await page.evaluate(() => tavo.clock);

@@ -66,6 +66,8 @@ void Session::JumpTo(int32_t tick) {
 
 bool Session::FrameEnded() { return current && current->OnFrameEnd(); }
 
+bool Session::LeaveNow() { return current && current->parts_.time.LeaveNow(); }
+
 // At a frame's end on the program's thread: the requested state files, the kept states, and
 // a jump back, which restores the nearest earlier state (the timeline is entered there).
 bool Session::OnFrameEnd() {
@@ -74,7 +76,7 @@ bool Session::OnFrameEnd() {
     restorePending_.store(false);
     const int32_t target = seekTarget_.load(), now = ShowClockNow();
     if (RestoreNearest(target, now)) return true;
-    if (target < now) replayPending_.store(true);  // nothing kept before it: from power-on
+    if (target <= now) replayPending_.store(true);  // nothing kept before it: from power-on
     return false;  // forward, and nothing kept nearer than here: on from here
   }
   if (parts_.keepStates) KeepState();
@@ -114,16 +116,16 @@ void Session::KeepState() {
 
 // The kept state nearest before target, unless running on from now is nearer. Strictly before:
 // from a frame's end at tick S the show clock reaches S + 1 first, so a state at the target
-// itself would land a tick late.
+// itself would land a tick late; and so would running on to a target that is now.
 bool Session::RestoreNearest(int32_t target, int32_t now) {
   auto it = kept_.lower_bound(target);
   if (it == kept_.begin()) {
-    if (options_.loadedState.empty() || target >= now) return false;
+    if (options_.loadedState.empty() || target > now) return false;
     RestoreLoaded();  // nothing before the loaded state: it is the earliest moment there is
     return true;
   }
   --it;
-  if (target >= now && it->first <= now) return false;
+  if (target > now && it->first <= now) return false;
   if (!parts_.states->unpack(it->second.packed, it->second.rawSize, raw_)) return false;
   PcTime t = 0;
   PcStateTime(raw_.data(), raw_.size(), t);
@@ -153,10 +155,15 @@ void Session::ReportStatesNotSaved() {
 }
 
 // A replay ends the running program through its shutdown (Esc held, its text kept off the
-// console) and starts it again from power-on.
+// console) and starts it again from power-on; a program a stepped source left goes on there.
 int Session::RunProgramAndReplays() {
-  for (;;) {
-    const int status = program();
+  for (bool resume = left_;; resume = false) {
+    left_ = false;
+    const int status = resume ? ResumeShowProgram() : program();
+    if (status == showProgramLeft) {
+      left_ = true;
+      return status;
+    }
     if (!replayPending_.load() || Ending()) return status;
     const uint16_t card = PcSoundCardBase();  // the host's choice (none without a device)
     ShowPrepareReplay();
@@ -246,6 +253,8 @@ void Session::Begin() {
   for (VideoSink* sink : parts_.video) slots = slots || sink->WantsFrameSlots();
   if (slots) parts_.time.ObserveFrameSlots(options_.fps, [this](uint64_t n) { FrameSlot(n); });
   ShowObserveFrameEnds(FrameEnded);
+  ShowObserveLeaves(parts_.time.Stepped() ? LeaveNow : nullptr);
+  left_ = false;
   if (loaded) {
     RestoreLoaded();
     if (!program) program = ResumeShowProgram;
@@ -254,9 +263,14 @@ void Session::Begin() {
   parts_.time.Start([this] { return RunProgramAndReplays(); });
 }
 
+void Session::Step() {
+  if (left_) parts_.time.Start([this] { return RunProgramAndReplays(); });
+}
+
 int Session::End() {
   const int status = parts_.time.Finish();
   ShowObserveFrameEnds(nullptr);
+  ShowObserveLeaves(nullptr);
   ReportStatesNotSaved();
   if (keptConsole) consoleSink = keptConsole, keptConsole = nullptr;
   if (parts_.audio) parts_.audio->Finished(*this);

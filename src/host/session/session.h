@@ -27,7 +27,8 @@ class TimeSource {
   virtual ~TimeSource() = default;
   // Becomes the machine's clock and powers it on with the observers.
   virtual void Attach(const PcHostObservers& observers) = 0;
-  // Starts the program; a virtual source returns once it has ended.
+  // Starts the program; a virtual source returns once it has ended or left (Session::Step
+  // starts it again to resume it).
   virtual void Start(std::function<int()> program) = 0;
   virtual bool Done() const = 0;
   // Waits for the program, stops what Start started (frame slots too); the program's status.
@@ -48,6 +49,10 @@ class TimeSource {
   // Stops or restarts machine time (tick, retrace and card clocks with it); real sources only.
   virtual void Pause(bool /*on*/) {}
   virtual bool Paused() const { return false; }
+  // A stepped source (virtual, its host calling Session::Step): LeaveNow is asked at each
+  // frame's end and in the waits for a scene's cue; true returns the program to the host.
+  virtual bool Stepped() const { return false; }
+  virtual bool LeaveNow() { return false; }
 };
 
 // Where the screen goes. Every hook defaults to nothing.
@@ -100,7 +105,8 @@ struct KeptState {
 };
 
 // One session at a time. Begin/Done/End let a host that cannot block drive it from its own
-// loop; Run is all three with a serving sink's loop between.
+// loop, with Step between for a stepped time source; Run is all three with a serving sink's
+// loop between.
 class Session {
  public:
   Session(const PortOptions& options, SessionParts parts);
@@ -112,7 +118,9 @@ class Session {
   std::function<int()> program;
 
   void Begin();
-  bool Done() const { return parts_.time.Done(); }
+  // The program on from where a stepped source left it, till it leaves again or ends.
+  void Step();
+  bool Done() const { return !left_ && parts_.time.Done(); }
   int End();  // the program's exit status
   int Run();
 
@@ -152,6 +160,7 @@ class Session {
   void NextKey();
   int RunProgramAndReplays();
   static bool FrameEnded();
+  static bool LeaveNow();
   bool OnFrameEnd();
   void SaveRequestedStates();
   void KeepState();
@@ -178,4 +187,5 @@ class Session {
   int keptScene_ = -1;                       // scene of the last kept state
   std::vector<uint8_t> raw_;                 // scratch for a state
   bool statesFailed_ = false;                // a --save-state file was not written (said why)
+  bool left_ = false;                        // the program returned at a leave: Step resumes it
 };

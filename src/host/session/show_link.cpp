@@ -27,6 +27,8 @@ bool ShowSaveState(std::vector<uint8_t>& state) { return SaveShowState(state); }
 bool ShowRestoreState(const std::vector<uint8_t>& state) { return RestoreShowState(state.data(), state.size()); }
 uint64_t ShowStateLayoutId() { return ShowStateLayout(); }
 void ShowObserveFrameEnds(bool (*frameEnded)()) { hostSettings.frameEnded = frameEnded; }
+static_assert(showProgramLeft == programLeft);
+void ShowObserveLeaves(bool (*leaveNow)()) { hostSettings.leaveNow = leaveNow; }
 
 namespace {
 void DiscardText(std::string_view) {}

@@ -14,7 +14,8 @@ const char* ShowSceneName(int scene);  // 0 is start-up; anything past the last 
 constexpr int32_t showLengthTicks = 10788;  // a whole show's clock at its end
 int32_t ShowSceneCue(int scene);     // show tick at which scene 1..ShowSceneCount() starts
 int RunShowProgram();                // the whole program; its exit status
-int ResumeShowProgram();             // the rest of the program from a restored state; its status
+int ResumeShowProgram();             // the rest of the program from a restored state or a leave
+constexpr int showProgramLeft = -1;  // the status of a program the host left (ShowObserveLeaves)
 // The show as freshly loaded (the PC powered on too), taking again the seed its last run took:
 // a replay from power-on shows the same frames.
 void ShowPrepareReplay();
@@ -25,6 +26,9 @@ bool ShowRestoreState(const std::vector<uint8_t>& state);  // false: not whole o
 uint64_t ShowStateLayoutId();
 // Calls frameEnded at the end of every frame-loop pass; null: none.
 void ShowObserveFrameEnds(bool (*frameEnded)());
+// Asks leaveNow after each frame end and in the waits for a scene's cue; true: the program
+// returns showProgramLeft at once, and ResumeShowProgram goes on from there. Null: never.
+void ShowObserveLeaves(bool (*leaveNow)());
 
 // --export-assets: the start-up text, and the song rendered even where the show would play
 // silent (its lines then unseen); then the show's content as files.

@@ -1,12 +1,12 @@
 // The browser host: a configuration of the session driver on the page's main thread. Its time
-// source is virtual time paced to the page's clock, so the page computes the very frames and
-// samples of a headless run of the same seed, and its waits yield to the browser through
-// asyncify. The canvas and Web Audio sinks are served by the page through the exports below
-// (a refresh reads the screen, the audio queue reads the card); the page's elements are not
-// known here.
+// source is virtual time stepped by the page (tavo_step): the show leaves at a frame's end once
+// it is ahead of the page's clock, so the page computes the very frames and samples of a
+// headless run of the same seed. The canvas and Web Audio sinks are served by the page through
+// the exports below (a refresh reads the screen, the audio queue reads the card); the page's
+// elements are not known here.
 #include <emscripten.h>
 
-#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,68 +21,103 @@
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
-// The page's side: text for the text panel, the pause at the test's tick, the end.
-EM_JS(void, PageText, (const char* utf8, int length), { Module["onText"](UTF8ToString(utf8, length)); });
-EM_JS(void, PagePaused, (), { Module["onPause"](); });
-EM_JS(void, PageEnded, (int status), { Module["onEnd"](status); });
-EM_JS(void, PageStill, (), { Module["onStill"](); });
+// The page's side (web/loader.js): text for the text panel, the pause at the test's tick, the
+// end, the screen of a jump made while held.
+#define TAVO_PAGE_IMPORT(name) __attribute__((import_module("page"), import_name(name)))
+extern "C" {
+TAVO_PAGE_IMPORT("text") void PageText(const char* utf8, int length);
+TAVO_PAGE_IMPORT("paused") void PagePaused();
+TAVO_PAGE_IMPORT("ended") void PageEnded(int status);
+TAVO_PAGE_IMPORT("still") void PageStill();
+}
 
 namespace {
-// Virtual time that waits for the page's clock before it moves on, returning to the browser
-// meanwhile; unpaced, it runs as fast as it goes and only lets the page breathe.
+double Ms(PcTime t) { return static_cast<double>(PcNanosFromTime(t)) / 1e6; }
+
+// Virtual time stepped by the page: a step goes on while machine time is behind the page's
+// clock, and returns to the browser at the first frame's end (or cue wait) ahead of it, or
+// after yieldEveryMs of computing. Unpaced, it runs as fast as it goes.
 class PageTime : public VirtualTime {
  public:
   explicit PageTime(bool unpaced) : VirtualTime(50), unpaced_(unpaced) {}
   void Attach(const PcHostObservers& observers) override {
     VirtualTime::Attach(observers);
-    originMs_ = lastYieldMs_ = emscripten_get_now();
+    originMs_ = emscripten_get_now();
   }
   void AdvanceTo(PcTime t) override {
-    PaceTo(t);
+    Jumping();
     VirtualTime::AdvanceTo(t);
   }
-  // While a jump runs, time is not paced; the page's clock follows from where it ends.
+  // While a jump runs, time is not paced.
   void Seek(std::function<bool()> reached) override { seekReached_ = std::move(reached); }
+  bool Stepped() const override { return true; }
+  bool LeaveNow() override {
+    const double now = emscripten_get_now();
+    const bool jumping = Jumping();
+    if (paused || (held && !jumping)) return true;
+    if (!jumping && !begun_) {  // the start-up's computing is no debt: the clock runs from here
+      begun_ = true;
+      originMs_ = now - Ms(Now());
+      return true;
+    }
+    if (now - stepBeganMs_ > yieldEveryMs) return true;
+    return !jumping && !unpaced_ && Behind(now) < 0;
+  }
+  // Whether a step would compute anything now.
+  bool Due() {
+    const bool jumping = Jumping();
+    if (paused || (held && !jumping)) return false;
+    return jumping || unpaced_ || Behind(emscripten_get_now()) >= 0;
+  }
+  void StepBegins() { stepBeganMs_ = emscripten_get_now(); }
+  void StepEnded() { busyMs += emscripten_get_now() - stepBeganMs_; }
+  // The viewer's pause: the machine stands still from now (the program has left) until released.
+  void Hold(bool on) {
+    if (on == held) return;
+    held = on;
+    const double now = emscripten_get_now();
+    if (on) heldSinceMs_ = now;
+    else originMs_ += now - heldSinceMs_, stillTick = -1;  // resumed from the very moment, not caught up
+  }
   bool paused = false;  // the show waits for good (the test's tick was reached)
-  bool held = false;    // the viewer's pause: the machine's time stands still until released
+  bool held = false;    // the viewer's pause
   int32_t stillAt = -1; // a jump made while held: its show tick, drawn the moment it is reached
-  double busyMs = 0;    // page time spent computing the show, between returns to the browser
+  // The tick the page shows while the machine stands at the end of that frame: the one such a
+  // jump reached (while held), or the test's pause; -1 = none.
+  int32_t stillTick = -1;
+  double busyMs = 0;    // page time spent computing the show, in steps
 
  private:
   static constexpr double maxBehindMs = 100;  // a longer debt (hidden page, slow machine) is dropped
   static constexpr double yieldEveryMs = 25;  // the page's events and refreshes wait no longer
 
-  void Yield(double ms) {
-    busyMs += emscripten_get_now() - lastYieldMs_;
-    emscripten_sleep(static_cast<unsigned>(ms));
-    lastYieldMs_ = emscripten_get_now();
-  }
-  void PaceTo(PcTime t) {
-    while (paused) Yield(1000);
-    if (held && !seekReached_) {  // a jump runs on while held (frame steps)
-      const double since = emscripten_get_now();
-      while (held && !seekReached_) Yield(10);
-      originMs_ += emscripten_get_now() - since;  // resumed from the very moment, not caught up
-    }
+  // True while a jump runs; at its end the page's clock follows from there.
+  bool Jumping() {
+    if (!seekReached_) return false;
+    if (!seekReached_()) return true;
+    seekReached_ = nullptr;
     const double now = emscripten_get_now();
-    if (seekReached_ && !seekReached_()) {
-      if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
-      return;
-    }
-    if (seekReached_) seekReached_ = nullptr, originMs_ = now - static_cast<double>(PcNanosFromTime(t)) / 1e6;
-    if (!unpaced_) {
-      const double due = originMs_ + static_cast<double>(PcNanosFromTime(t)) / 1e6;
-      if (now > due + maxBehindMs) originMs_ += now - due - maxBehindMs;
-      if (due > now) return Yield(std::ceil(due - now));
-    }
-    if (now - lastYieldMs_ > yieldEveryMs) Yield(0);
+    originMs_ = now - Ms(Now());
+    heldSinceMs_ = now;
+    return false;
+  }
+  // Page time past the moment machine time is due; a debt beyond maxBehindMs is dropped.
+  double Behind(double now) {
+    const double due = originMs_ + Ms(Now());
+    if (now > due + maxBehindMs) originMs_ += now - due - maxBehindMs;
+    return now - (originMs_ + Ms(Now()));
   }
 
   bool unpaced_;             // true: no waiting for the page's clock
+  bool begun_ = false;       // the first frame's end (or cue wait) outside a jump was reached
   std::function<bool()> seekReached_;  // while a jump runs: its end
   double originMs_ = 0;      // page time at which machine time 0 is due
-  double lastYieldMs_ = 0;   // page time of the last return to the browser
+  double heldSinceMs_ = 0;   // page time at which the machine began to stand still for the viewer
+  double stepBeganMs_ = 0;   // page time at which the running step began
 };
+
+uint8_t stillPixels[screenBytes];  // the screen at PageTime::stillTick, indexed
+uint8_t stillRgb[256][3];          // and its palette
 
 // The canvas: the page takes the screen at each display refresh (tavo_screen). For the test,
 // the screen of the moment the show clock reaches a tick, and then nothing more.
@@ -92,14 +127,23 @@ class CanvasSink : public VideoSink {
   void AfterTick(Session&) override {
     if (time_.stillAt >= 0 && ShowClockRunning() && ShowClockNow() >= time_.stillAt) {
       time_.stillAt = -1;
-      if (time_.held) PageStill();  // the page draws this very moment's screen and keeps it
+      if (time_.held) {  // the page draws this very moment's screen and keeps it
+        KeepStill();
+        PageStill();
+      }
     }
     if (pauseTick_ < 0 || time_.paused || !ShowClockRunning() || ShowClockNow() < pauseTick_) return;
     time_.paused = true;
+    KeepStill();
     PagePaused();  // the page draws this very moment's screen
   }
 
  private:
+  void KeepStill() {
+    time_.stillTick = ShowClockNow();
+    PcSnapshotIndexed(stillPixels, stillRgb);
+  }
+
   PageTime& time_;
   int32_t pauseTick_;  // show tick of the test's pause; -1 = none
 };
@@ -119,23 +163,54 @@ class WebAudioSink : public AudioSink {
 
 void Text(std::string_view utf8) { PageText(utf8.data(), static_cast<int>(utf8.size())); }
 
-Session* running = nullptr;      // the page's one session, while the show runs
-PageTime* pageTime = nullptr;    // its time source, while the show runs
+// The page's one run, from tavo_run until the show ends.
+struct PageRun {
+  PageRun(const PortOptions& options, int sound, int tick)
+      : time(tick >= 0), canvas(time, tick), audio(sound != 0), session(options, Parts()) {}
+  SessionParts Parts() {
+    SessionParts parts{time, {&canvas}, &audio};
+    parts.keepStates = true, parts.states = &pageStateStore;
+    return parts;
+  }
+  PageTime time;
+  CanvasSink canvas;
+  WebAudioSink audio;
+  Session session;
+};
+
+PortOptions options;             // the run's, as the page's query sets them
+std::unique_ptr<PageRun> page;   // while the show runs
+Session* running = nullptr;      // its session
+PageTime* pageTime = nullptr;    // its time source
+double busyMs = 0;               // the last run's computing time, once it has ended
 char argumentText[16];           // the show's own argument from the page, empty for none
 uint32_t screen[screenBytes];    // RGBA, as a canvas takes it
 uint8_t soundSlots[1 << 14];     // one read of the card's output
 std::vector<uint8_t> pngBytes;   // the last screenshot made (tavo_png)
+
+// After a step: the end, once the program has ended.
+void StepEnded() {
+  pageTime->StepEnded();
+  if (!running->Done()) return;
+  const int status = running->End();
+  busyMs = pageTime->busyMs;
+  running = nullptr, pageTime = nullptr;
+  page.reset();
+  FlushOutput();
+  PageEnded(status);
+}
 }  // namespace
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE char* tavo_argument() { return argumentText; }
 
-// Runs the whole show; returns to the page at its first wait and ends through PageEnded.
-// sound 0: the page has no Web Audio. seedGiven fixes the random seed. tick >= 0 runs unpaced
-// to that show tick and pauses there; startAt >= 0 shows the run from that show tick on.
+// Starts the show, which runs till its first frame ahead of the page's clock; tavo_step goes
+// on, and the end comes through PageEnded. sound 0: the page has no Web Audio. seedGiven fixes
+// the random seed. tick >= 0 runs unpaced to that show tick and pauses there; startAt >= 0
+// shows the run from that show tick on.
 EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick, int startAt) {
+  if (page) return;
   // What the page's query can set; the rest of the options stay as a bare command line's.
-  static PortOptions options;
   options = PortOptions{};
   options.seedGiven = seedGiven != 0, options.seed = seed;
   options.startAt = startAt;
@@ -143,19 +218,19 @@ EMSCRIPTEN_KEEPALIVE void tavo_run(int sound, int seedGiven, int seed, int tick,
   if (argumentText[0]) options.showArguments.push_back(argumentText);
   HandOptionsToShow(options);
   consoleSink = Text;
-  PageTime time(tick >= 0);
-  CanvasSink canvas(time, tick);
-  WebAudioSink audio(sound != 0);
-  SessionParts parts{time, {&canvas}, &audio};
-  parts.keepStates = true, parts.states = &pageStateStore;
-  Session session(options, std::move(parts));
-  running = &session;
-  pageTime = &time;
-  const int status = session.Run();
-  running = nullptr;
-  pageTime = nullptr;
-  FlushOutput();
-  PageEnded(status);
+  page = std::make_unique<PageRun>(options, sound, tick);
+  running = &page->session, pageTime = &page->time;
+  pageTime->StepBegins();
+  running->Begin();
+  StepEnded();
+}
+
+// The show on from where it left, if its time has come (the page's refreshes call it).
+EMSCRIPTEN_KEEPALIVE void tavo_step() {
+  if (!running || !pageTime->Due()) return;
+  pageTime->StepBegins();
+  running->Step();
+  StepEnded();
 }
 
 // The screen as seen (video memory through the DAC) in RGBA, or null in text mode.
@@ -181,20 +256,27 @@ EMSCRIPTEN_KEEPALIVE uint8_t* tavo_sound(double first, int count) {
 }
 
 // Page time the run has spent computing (not waiting in the browser), for the benchmark.
-EMSCRIPTEN_KEEPALIVE double tavo_busy_ms() { return pageTime ? pageTime->busyMs : 0; }
+EMSCRIPTEN_KEEPALIVE double tavo_busy_ms() { return pageTime ? pageTime->busyMs : busyMs; }
 
 // The running scene (0 in start-up) and the show clock (-1 before it runs), for the tests.
 EMSCRIPTEN_KEEPALIVE int tavo_phase() { return ShowSceneNow(); }
-EMSCRIPTEN_KEEPALIVE int tavo_clock() { return ShowClockRunning() ? ShowClockNow() : -1; }
+EMSCRIPTEN_KEEPALIVE int tavo_clock() {
+  if (pageTime && pageTime->stillTick >= 0) return pageTime->stillTick;
+  return ShowClockRunning() ? ShowClockNow() : -1;
+}
 
-// The viewer's pause (1) and resume (0); the machine stops at its next wait.
+// The viewer's pause (1) and resume (0): the machine stands still between two steps.
 EMSCRIPTEN_KEEPALIVE void tavo_hold(int on) {
-  if (pageTime) pageTime->held = on != 0;
+  if (pageTime) pageTime->Hold(on != 0);
 }
 
 // The screen as an indexed PNG, the screenshot's image; its size through tavo_png_size. Null in
 // text mode.
 EMSCRIPTEN_KEEPALIVE const uint8_t* tavo_png() {
+  if (pageTime && pageTime->stillTick >= 0) {
+    pngBytes = StoredPng(640, 400, stillPixels, stillRgb);
+    return pngBytes.data();
+  }
   if (!PcGraphicsMode()) return nullptr;
   static uint8_t pixels[screenBytes];
   uint8_t rgb[256][3];
@@ -223,15 +305,17 @@ EMSCRIPTEN_KEEPALIVE void tavo_seek(int tick) {
   if (!running || running->Seeking()) return;
   if (tick < 0) tick = 0;
   if (tick >= showLengthTicks) tick = showLengthTicks - 1;
-  if (pageTime->held) pageTime->stillAt = tick;
   running->JumpTo(tick);
+  if (!running->Seeking()) return;
+  pageTime->stillTick = -1;
+  if (pageTime->held) pageTime->stillAt = tick;
 }
 
 // The table's jumps as the window makes them: scenes (before the title "next" is the second),
 // seconds, the start, frames while held.
 EMSCRIPTEN_KEEPALIVE void tavo_jump(int action, int arg) {
   if (!running || running->Seeking()) return;
-  const int32_t now = ShowClockRunning() ? ShowClockNow() : 0;
+  const int32_t now = tavo_clock() < 0 ? 0 : tavo_clock();
   const int scene = (running->ScenePlaying() < 1 ? 1 : running->ScenePlaying());
   switch (static_cast<PlayerAction>(action)) {
     case PlayerAction::nextScene:
