@@ -19,14 +19,13 @@ constexpr char square = '\xFE';
 const char* StatusWord(bool found) { return found ? "founded" : "not detected"; }
 
 // "<lead><square> <label><dots> <status>": the status words start in one column (54).
-void WriteProbeLine(const std::string& lead, const char* label, int dots, bool found) {
-  std::string line = lead;
-  line += square;
-  line += ' ';
-  line += label;
-  line.append(static_cast<size_t>(dots), '.');
-  line += ' ';
-  WriteText(line);
+void WriteProbeLine(std::string_view lead, const char* label, int dots, bool found) {
+  WriteText(lead, 0);
+  WriteChar(square);
+  WriteChar(' ');
+  WriteText(label);
+  for (int i = 0; i < dots; ++i) WriteChar('.');
+  WriteChar(' ');
   WriteText(StatusWord(found));
   WriteLine();
 }
@@ -41,25 +40,28 @@ void ReadCommandLine() {
   if (c < '0' || c > '9') return;
   if (c == '0') {
     soundEnabled = false;
-    WriteText(std::string(14, ' ') + "! Sound disabled !");
+    WriteText("! Sound disabled !", 32);
     WriteLine();
   } else {
     dmaChannel = static_cast<uint16_t>(c - '0');
-    WriteText(std::string(14, ' ') + square + " DMA set to ");
+    WriteText("\xFE DMA set to ", 27);
     WriteInt(dmaChannel, 0);
     WriteLine();
   }
 }
 
 void WriteBanner() {
-  WriteText(std::string(1, club) + " QUELBY NIMBU PRESENTS");
+  WriteChar(club);
+  WriteText(" QUELBY NIMBU PRESENTS");
   WriteLine();
-  WriteText(std::string(1, club) + " 64k introduction for KORVALT'00");
+  WriteChar(club);
+  WriteText(" 64k introduction for KORVALT'00");
   WriteLine();
-  WriteText(std::string(1, club) + " The T-A-V-O");
+  WriteChar(club);
+  WriteText(" The T-A-V-O");
   WriteLine();
-  WriteProbeLine(std::string(1, club) + " searching.. ", "MMX technology", 23, cpuHasMmx);
-  WriteProbeLine(std::string(14, ' '), "cpu with 3D support", 18, cpuHas3D);
+  WriteProbeLine("\x05 searching.. ", "MMX technology", 23, cpuHasMmx);
+  WriteProbeLine("              ", "cpu with 3D support", 18, cpuHas3D);
 }
 
 void StartSound() {
@@ -67,7 +69,8 @@ void StartSound() {
   if (!soundEnabled) return;  // no usable channel or buffer: the driver has said so
   ArmCard();
   SpeakerOn();
-  WriteText(std::string(1, club) + " loading audio..");
+  WriteChar(club);
+  WriteText(" loading audio..");
   FlushOutput();
   RenderMusic();
   WriteText("done.");
@@ -77,14 +80,17 @@ void StartSound() {
 void Shutdown() {
   UnhookTimer();  // 18.2 Hz again, then the old vector: both clocks stop here
   SetTextMode();
-  WriteText(std::string(1, club) + " The T-A-V-O ends now...");
+  WriteChar(club);
+  WriteText(" The T-A-V-O ends now...");
   WriteLine();
-  WriteText(std::string(1, club) + " Average framerate : ");
+  WriteChar(club);
+  WriteText(" Average framerate : ");
   const Real seconds = static_cast<Real>(showClock.load()) / 50;
   WriteReal(static_cast<Real>(framesShown) / seconds, 3, 2);
   WriteText(" frames per second");
   WriteLine();
-  WriteText(std::string(1, club) + " Thanx for watching...");
+  WriteChar(club);
+  WriteText(" Thanx for watching...");
   WriteLine();
   if (soundEnabled) ShutdownCard();
 }
@@ -94,14 +100,15 @@ void RunStartUpText() {
   InitRuntime();
   WriteBanner();
   soundEnabled = ProbeCard();
-  WriteProbeLine(std::string(14, ' '), "Sound Blaster compatible soundcard", 3, soundEnabled);
+  WriteProbeLine("              ", "Sound Blaster compatible soundcard", 3, soundEnabled);
   ReadCommandLine();
   if (soundEnabled) StartSound();
 }
 
 int RunProgram() {
   RunStartUpText();
-  WriteText(std::string(1, club) + " launching..");
+  WriteChar(club);
+  WriteText(" launching..");
   FlushOutput();
   BuildFlareSprite();
   BuildParticleRings();

@@ -1,7 +1,7 @@
 // The card driver: probe and reset of the DSP, its commands, the 8237 primitives, the DMA
 // buffer inside one 64 KiB page, arming, re-arming and shutdown. Port I/O only; it knows
 // nothing of the song or the tick.
-#include <string>
+#include <string_view>
 
 #include "platform/machine.h"
 #include "platform/runtime.h"
@@ -25,10 +25,18 @@ void OutWord(uint16_t port, uint16_t value) {
   PortOut(port, static_cast<uint8_t>(value >> 8));
 }
 
-void SoundOffLine(const std::string& why) {
-  WriteText(std::string(14, ' ') + "! " + why + ": sound disabled !");
+void BeginSoundOffLine() { WriteText("! ", 16); }
+
+void EndSoundOffLine(std::string_view why) {
+  WriteText(why);
+  WriteText(": sound disabled !");
   WriteLine();
   soundEnabled = false;
+}
+
+void SoundOffLine(std::string_view why) {
+  BeginSoundOffLine();
+  EndSoundOffLine(why);
 }
 
 // A failed request leaves the selector as it was; no real block has selector 0.
@@ -105,7 +113,10 @@ void DmaSetCount(uint16_t channel, uint16_t count) {
 void AllocateDmaBuffer() {
   if (dmaChannel > 3) {
     // 14h is 8-bit output: only the first controller's channels can carry it.
-    SoundOffLine("DMA channel " + std::to_string(dmaChannel) + " cannot carry 8-bit sound (use 1 to 3)");
+    BeginSoundOffLine();
+    WriteText("DMA channel ");
+    WriteInt(dmaChannel);
+    EndSoundOffLine(" cannot carry 8-bit sound (use 1 to 3)");
     return;
   }
   uint16_t segment = 0, selector = 0;

@@ -4,8 +4,9 @@
 #include "host/session/session.h"
 
 #include <signal.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 
 #include "host/files/message_text.h"
 #include "host/session/show_link.h"
@@ -18,7 +19,14 @@ struct sigaction keptInterrupt {};
 
 void OnInterrupt(int) { interrupted.store(true); }
 
-void Report(const std::string& line) { std::fputs(line.c_str(), stderr); }  // no printf: the page has none
+// By write(2) alone, whole: stdio's buffered streams cost the page more than all its messages.
+void Report(const std::string& line) {
+  for (size_t at = 0; at < line.size();) {
+    const ssize_t n = write(STDERR_FILENO, line.data() + at, line.size() - at);
+    if (n <= 0 && errno != EINTR) return;
+    if (n > 0) at += static_cast<size_t>(n);
+  }
+}
 
 void GiveKey(uint8_t code, bool producesCharacter) {
   if (code & 0x80) PcKeyReleased(static_cast<uint8_t>(code & 0x7F));
@@ -175,8 +183,8 @@ int Session::RunProgramAndReplays() {
 
 void Session::QueueKey(uint8_t code, bool producesCharacter) {
   std::lock_guard<std::mutex> lock(keyLock_);
-  if (keyUnread_ || !keys_.empty()) {
-    if (keys_.size() < 32) keys_.emplace_back(code, producesCharacter);
+  if (keyUnread_ || keys_.count > 0) {
+    if (keys_.count < KeyQueue::capacity) keys_.items[(keys_.first + keys_.count++) % KeyQueue::capacity] = {code, producesCharacter};
     return;
   }
   GiveKey(code, producesCharacter);
@@ -187,9 +195,9 @@ void Session::QueueKey(uint8_t code, bool producesCharacter) {
 void Session::NextKey() {
   std::lock_guard<std::mutex> lock(keyLock_);
   keyUnread_ = false;
-  if (keys_.empty()) return;
-  GiveKey(keys_.front().first, keys_.front().second);
-  keys_.pop_front();
+  if (keys_.count == 0) return;
+  GiveKey(keys_.items[keys_.first].first, keys_.items[keys_.first].second);
+  keys_.first = (keys_.first + 1) % KeyQueue::capacity, --keys_.count;
   keyUnread_ = true;
 }
 

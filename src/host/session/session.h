@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -175,7 +174,14 @@ class Session {
   std::atomic<bool> replayPending_{false};  // the running program is ended for a replay
   std::atomic<int> scenePlaying_{0};        // ShowSceneNow() at the last poll, 0..6
   std::mutex keyLock_;                      // keys_ and keyUnread_
-  std::deque<std::pair<uint8_t, bool>> keys_;  // codes waiting for the show to read the last one
+  // Codes waiting for the show to read the last one: a ring, as the queue is bounded anyway
+  // (a deque costs the page a kilobyte).
+  struct KeyQueue {
+    static constexpr int capacity = 32;
+    std::pair<uint8_t, bool> items[capacity];  // code (| 80h: release), whether it types
+    int first = 0;                             // oldest, 0..capacity-1
+    int count = 0;                             // waiting, 0..capacity
+  } keys_;
   bool keyUnread_ = false;                  // the last code given has not been read yet
   bool catching_ = false;  // our SIGINT handler is installed
   std::atomic<bool> restorePending_{false};  // a jump waits for the next frame's end to restore
