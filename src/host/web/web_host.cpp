@@ -334,26 +334,48 @@ EMSCRIPTEN_KEEPALIVE void tavo_jump(int action, int arg) {
   }
 }
 
+// The tables' text for the page, built into one fixed buffer: the page's only string
+// building, so no string library comes with it. Cut short rather than overrun.
+class TableText {
+ public:
+  const char* Done() { return *at_ = 0, text_; }
+  TableText& operator<<(const char* s) {
+    while (*s && at_ < text_ + sizeof text_ - 1) *at_++ = *s++;
+    return *this;
+  }
+  TableText& operator<<(int v) {
+    char digits[12], *d = digits + sizeof digits;
+    *--d = 0;
+    const bool negative = v < 0;
+    unsigned u = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do *--d = static_cast<char>('0' + u % 10), u /= 10; while (u);
+    if (negative) *--d = '-';
+    return *this << d;
+  }
+
+ private:
+  static char text_[2048];
+  char* at_ = text_;
+};
+char TableText::text_[2048];
+
 // The player's key table as text, a line a binding: action number, arg, key name (SDL's),
 // then the row's label where the row begins. The page maps the names to its own.
 EMSCRIPTEN_KEEPALIVE const char* tavo_keys() {
-  static std::string text;
-  text.clear();
+  TableText text;
   for (int r = 0; r < playerKeyRowCount; ++r)
     for (int b = 0; b < 6 && playerKeyRows[r].bindings[b].name; ++b) {
       const PlayerKeyBinding& k = playerKeyRows[r].bindings[b];
-      text += std::to_string(static_cast<int>(k.action)) + "\t" + std::to_string(k.arg) + "\t" + k.name + "\t" +
-              (b == 0 ? playerKeyRows[r].label : "") + "\n";
+      text << static_cast<int>(k.action) << "\t" << k.arg << "\t" << k.name << "\t" << (b == 0 ? playerKeyRows[r].label : "") << "\n";
     }
-  return text.c_str();
+  return text.Done();
 }
 
 // The scenes for the timeline, a line each: first show tick, name.
 EMSCRIPTEN_KEEPALIVE const char* tavo_scenes() {
-  static std::string text;
-  text.clear();
-  for (int s = 1; s <= ShowSceneCount(); ++s) text += std::to_string(ShowSceneCue(s)) + "\t" + ShowSceneName(s) + "\n";
-  return text.c_str();
+  TableText text;
+  for (int s = 1; s <= ShowSceneCount(); ++s) text << ShowSceneCue(s) << "\t" << ShowSceneName(s) << "\n";
+  return text.Done();
 }
 
 // The seed the run took (the time of day's unless fixed), for a link to this moment.
