@@ -50,7 +50,6 @@ function Tavo(page) {
                    (d.getTime() - january.getTime()) / 864e5 | 0,
                    +(summer !== winter && d.getTimezoneOffset() === Math.min(winter, summer)), -60 * d.getTimezoneOffset()], w);
       },
-      emscripten_memcpy_big: (to, from, n) => (views(), heap.copyWithin(to, from, from + n)),
       emscripten_resize_heap(size) {  // by a fifth more at least, within the memory's maximum
         const have = memory.buffer.byteLength;
         const want = Math.ceil(Math.max(size >>> 0, have * 1.2) / 65536) - have / 65536;
@@ -75,8 +74,6 @@ function Tavo(page) {
         words[written >> 2] = n;
         return 0;
       },
-      fd_seek: () => 70,  // ESPIPE: nothing here seeks
-      fd_close: () => 0,
       environ_sizes_get: (count, size) => (views(), words[count >> 2] = words[size >> 2] = 0),
       environ_get: () => 0,
       proc_exit: status => fail("exit " + status),

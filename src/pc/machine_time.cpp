@@ -13,10 +13,10 @@ void PcIdle() {
 
 PcTime PcNextFrameSlot(PcTime t, int fps) {
   // Slot k starts at ceil(k * pitInputHz / fps): integer arithmetic, no drift.
-  const PcWide k = (static_cast<PcWide>(t) * fps) / pitInputHz + 1;
-  PcWide start = (k * pitInputHz + fps - 1) / fps;
-  if (start <= t) start = ((k + 1) * pitInputHz + fps - 1) / fps;
-  return static_cast<PcTime>(start);
+  const uint64_t rate = static_cast<uint64_t>(fps);
+  const uint64_t k = ScaleDown(t, rate, pitInputHz) + 1;
+  const PcTime start = ScaleUp(k, pitInputHz, rate);
+  return start > t ? start : ScaleUp(k + 1, pitInputHz, rate);
 }
 
 constexpr uint64_t nanosHz = 1000000000u;

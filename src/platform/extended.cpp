@@ -268,12 +268,16 @@ Extended ExtendedSquareRoot(Extended x) {
   const int32_t e = (p.e - (odd ? 1 : 0)) / 2;
   PcWide r = static_cast<PcWide>(std::sqrt(static_cast<double>(n)));
   if (r >= (PcWide{1} << 64)) r = (PcWide{1} << 64) - 1;
-  r = (r + n / r) / 2;  // one Newton step from 53 good bits
+  // One Newton step from 53 good bits; n / r as two 64-bit-divisor steps (r < 2^64), which
+  // leaves WebAssembly without the library's general 128-bit division.
+  const uint64_t d = static_cast<uint64_t>(r), high = static_cast<uint64_t>(n >> 64);
+  uint64_t rest = 0;
+  r = (r + ((static_cast<PcWide>(high / d) << 64) | TargetDivide128(high % d, static_cast<uint64_t>(n), d, rest))) / 2;
   if (r >= (PcWide{1} << 64)) r = (PcWide{1} << 64) - 1;
   while (r * r > n) --r;
   while (r < (PcWide{1} << 64) - 1 && (r + 1) * (r + 1) <= n) ++r;
-  const PcWide rest = n - r * r;  // root above r + 1/2 exactly when rest > r; never equal
-  const PcWide sig = (r << 64) | (rest > r ? PcWide{1} << 63 : 0) | (rest != 0);
+  const PcWide left = n - r * r;  // root above r + 1/2 exactly when left > r; never equal
+  const PcWide sig = (r << 64) | (left > r ? PcWide{1} << 63 : 0) | (left != 0);
   return Extended::Round(false, e, sig);
 }
 

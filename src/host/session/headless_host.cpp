@@ -7,6 +7,7 @@
 #include "host/session/benchmark.h"
 #include "host/session/fingerprint.h"
 #include "host/session/screenshots.h"
+#include "pc/time_ratio.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -81,8 +82,7 @@ bool VirtualTime::ObserveFrameSlots(int fps, std::function<void(uint64_t)> obser
 }
 
 PcTime VirtualTime::ObservedFrameTime(uint64_t n) const {  // ceil(n * pitInputHz / fps): no drift
-  return static_cast<PcTime>((static_cast<PcWide>(n) * pitInputHz + observerFps_ - 1) /
-                             static_cast<PcWide>(observerFps_));
+  return ScaleUp(n, pitInputHz, static_cast<uint64_t>(observerFps_));
 }
 
 void VirtualTime::AdvanceTo(PcTime t) {
@@ -107,7 +107,7 @@ void VirtualTime::AdvanceTo(PcTime t) {
 void VirtualTime::Restored(PcTime t) {
   now_ = t;
   if (observerFps_ <= 0) return;
-  nextObservedFrame_ = static_cast<uint64_t>(static_cast<PcWide>(t) * observerFps_ / pitInputHz);
+  nextObservedFrame_ = ScaleDown(t, static_cast<uint64_t>(observerFps_), pitInputHz);
   while (ObservedFrameTime(nextObservedFrame_) <= t) ++nextObservedFrame_;
 }
 
