@@ -463,7 +463,7 @@ inline Extended operator/(Extended a, Extended b) {
 
 // a / 3, the same bits as the division, without one: 3's significand is 3 * 2^62, so the
 // quotient's 64 bits are 4a/3 or 2a/3 and the remainder is known from a's residue mod 3.
-inline Extended ExtendedDivideByThree(Extended a) {
+[[gnu::always_inline]] inline Extended ExtendedDivideByThree(Extended a) {
   if (!extended_detail::Normal(a)) [[unlikely]] return a / Extended(3);
   const uint64_t m = a.significand;
   uint64_t fold = (m >> 32) + static_cast<uint32_t>(m);  // 2^32 = 1 mod 3; below 2^33
