@@ -90,7 +90,16 @@ inline RealMatrix ToReal(const Matrix4& M) {
   return r;
 }
 
-// One column of the extended sums, flattened (every operation inline) but kept once.
+// Flattened, every operation inline: points are most of a 3D frame's arithmetic.
+[[gnu::flatten]] inline Vec3 TransformExtended(const Vec3& p, const RealMatrix& M) {
+  const auto& m = M.m;
+  const Real x = p.x, y = p.y, z = p.z;
+  return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),
+          static_cast<double>(x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]),
+          static_cast<double>(x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2])};
+}
+
+// One column of the same sums, for the double path's close calls: flattened but kept once.
 [[gnu::flatten, gnu::noinline]] double RowExtended(const Vec3& p, const RealMatrix& M, int j) {
   const auto& m = M.m;
   return static_cast<double>(static_cast<Real>(p.x) * m[0][j] + static_cast<Real>(p.y) * m[1][j] +
@@ -128,11 +137,11 @@ inline bool InDoubleRange(double v) {
 struct PreparedMatrix {
   RealMatrix real;
   double m[4][3];            // the same entries as doubles
-  DoubleParts parts[3][3];   // m[0..2][*] split
+  DoubleParts parts[3][3];   // m[0..2][*] split for the double path, else zero
   bool inRange;              // every entry InDoubleRange
 };
 
-PreparedMatrix Prepare(const Matrix4& M) {
+PreparedMatrix Prepare(const Matrix4& M, bool withParts = rowsInDoubles) {
   PreparedMatrix r;
   r.real = ToReal(M);
   r.inRange = true;
@@ -140,7 +149,7 @@ PreparedMatrix Prepare(const Matrix4& M) {
     for (int j = 0; j < 3; ++j) {
       r.m[i][j] = M.m[i][j];
       r.inRange = r.inRange && InDoubleRange(M.m[i][j]);
-      if (i < 3) r.parts[i][j] = Split(M.m[i][j]);
+      if (i < 3) r.parts[i][j] = withParts ? Split(M.m[i][j]) : DoubleParts{};
     }
   return r;
 }
@@ -190,7 +199,8 @@ inline bool TransformInDoubles(const Vec3& p, const PreparedMatrix& M, Vec3& out
 
 // Each column the double way where it decides, else the extended way.
 inline Vec3 Transform(const Vec3& p, const PreparedMatrix& M) {
-  if (rowsInDoubles && M.inRange && InDoubleRange(p.x) && InDoubleRange(p.y) && InDoubleRange(p.z)) [[likely]] {
+  if constexpr (!rowsInDoubles) return TransformExtended(p, M.real);
+  if (M.inRange && InDoubleRange(p.x) && InDoubleRange(p.y) && InDoubleRange(p.z)) [[likely]] {
     const double v[3] = {p.x, p.y, p.z};
     const DoubleParts parts[3] = {Split(p.x), Split(p.y), Split(p.z)};
     Vec3 out;
@@ -204,7 +214,7 @@ inline Vec3 Transform(const Vec3& p, const PreparedMatrix& M) {
 }  // namespace
 
 bool TransformPointInDoubles(const Vec3& p, const Matrix4& M, Vec3& out) {
-  return TransformInDoubles(p, Prepare(M), out);
+  return TransformInDoubles(p, Prepare(M, true), out);
 }
 
 Vec3 TransformPoint(const Vec3& p, const Matrix4& M) { return Transform(p, Prepare(M)); }
