@@ -129,6 +129,9 @@ void MatMul(const Matrix4& A, const Matrix4& B, Matrix4& R);  // R := B x A; R m
 void RotateZ(Matrix4& M, double angle);                         // M := Rz x M
 bool InvertAffine(const Matrix4& M, Matrix4& R);               // false on determinant exactly 0
 Vec3 TransformPoint(const Vec3& p, const Matrix4& M);
+// The double arithmetic ProjectVertices takes where Real is in software: the same point, or
+// false where it leaves the point to the extended sums.
+bool TransformPointInDoubles(const Vec3& p, const Matrix4& M, Vec3& out);
 void ProjectVertex(const Vec3& view, ProjectedVertex& out);    // leaves sx/sy when behind
 int32_t ProjectCoordinate(double v, double z);
 // Transforms and projects points[0..count-1]; views, unless null, receives the view points.

@@ -93,9 +93,9 @@ bool FaceVisible(const ProjectedVertex& a, const ProjectedVertex& b, const Proje
     const Vec3& p0 = keyPositions[corners[0]];
     const Vec3& p1 = keyPositions[corners[1]];
     const Vec3& p2 = keyPositions[corners[2]];
-    const Real mx = (static_cast<Real>(p0.x) + p1.x + p2.x) / 3;
-    const Real my = (static_cast<Real>(p0.y) + p1.y + p2.y) / 3;
-    const Real mz = (static_cast<Real>(p0.z) + p1.z + p2.z) / 3;
+    const Real mx = DivideByThree(static_cast<Real>(p0.x) + p1.x + p2.x);
+    const Real my = DivideByThree(static_cast<Real>(p0.y) + p1.y + p2.y);
+    const Real mz = DivideByThree(static_cast<Real>(p0.z) + p1.z + p2.z);
     AppendEntry(static_cast<uint8_t>(slot), f, static_cast<double>(SquaredDistance(eye, mx, my, mz)));
   }
 }

@@ -461,6 +461,24 @@ inline Extended operator/(Extended a, Extended b) {
   return extended_detail::Unshared(ExtendedDivSpecial(a.significand, a.signExponent, b.significand, b.signExponent));
 }
 
+// a / 3, the same bits as the division, without one: 3's significand is 3 * 2^62, so the
+// quotient's 64 bits are 4a/3 or 2a/3 and the remainder is known from a's residue mod 3.
+[[gnu::always_inline]] inline Extended ExtendedDivideByThree(Extended a) {
+  if (!extended_detail::Normal(a)) [[unlikely]] return a / Extended(3);
+  const uint64_t m = a.significand;
+  uint64_t fold = (m >> 32) + static_cast<uint32_t>(m);  // 2^32 = 1 mod 3; below 2^33
+  fold = (fold >> 32) + static_cast<uint32_t>(fold);      // below 2^32
+  const auto t = static_cast<uint32_t>(fold) % 3;         // m mod 3
+  const uint64_t k = (m - t) * 0xAAAAAAAAAAAAAAABull;     // m / 3: exact, by the inverse of 3
+  const bool shifted = m < 0xC000000000000000ull;
+  // Quotient and remainder (in units of 2^62, 0..2) of 4m/3 below 3 * 2^62, else of 2m/3.
+  const uint64_t q = shifted ? 4 * k + t : 2 * k + (t == 2);
+  const uint32_t j = shifted ? t : (2 * t) % 3;
+  const uint64_t low = j == 0 ? 0 : j == 1 ? 1 : extendedIntegerBit | 1;  // half and sticky
+  const int32_t e = (a.signExponent & extendedMaxExponent) - (16383 + 1) - (shifted ? 1 : 0);
+  return Extended::Round((a.signExponent & 0x8000) != 0, e, (static_cast<PcWide>(q) << 64) | low);
+}
+
 inline Extended::Extended(double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);

@@ -81,6 +81,11 @@ void ResetRandom();         // the whole record as at program start
 // Nearest, ties to even, whatever the FPU rounding mode: from the bits, so no mode to save;
 // beyond 32 bits (or a NaN) -2^31, as the FPU's masked 32-bit store gives.
 inline int32_t RoundNearest(Real x) { return RoundNearestInt32(ToExtended(x)); }
+#if TAVO_NATIVE_REAL || TAVO_CHECKED_REAL
+inline Real DivideByThree(Real x) { return x / 3; }
+#else
+inline Real DivideByThree(Real x) { return ExtendedDivideByThree(x); }  // the same bits, faster
+#endif
 Real Sine(Real x);    // correctly rounded; magnitude 2^63 or more, infinity or NaN: a NaN
 Real Cosine(Real x);
 Real SquareRoot(Real x);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "engine3d/engine3d.h"
 #include "platform/runtime.h"
@@ -136,6 +137,57 @@ TEST(Transform, ProjectedCoordinateMatchesTheExtendedRuleNearHalvesAndAtTheLimit
     for (int step = next() % 8; step > 0; --step) v = std::nextafter(v, (next() & 1) ? inf : -inf);
     ASSERT_EQ(ProjectCoordinate(v, z), exact(v, z)) << v << " / " << z;
   }
+}
+
+// The double path must give the extended sums' doubles wherever it answers: points and
+// matrices of the show's sizes, heavy cancellation, and sums steered to within a few extended
+// units of a double's rounding boundary, where the extended roundings decide.
+TEST(Transform, DoublePathGivesTheExtendedSumsOrDeclines) {
+  std::mt19937_64 random(11);
+  auto uniform = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  auto same = [](const Matrix4& m, const Vec3& p, bool& answered) {
+    Vec3 fast;
+    answered = TransformPointInDoubles(p, m, fast);
+    auto chain = [&](int c) {  // the extended sums themselves, as the x87 computes them
+      return static_cast<double>(static_cast<Real>(p.x) * m.m[0][c] + static_cast<Real>(p.y) * m.m[1][c] +
+                                 static_cast<Real>(p.z) * m.m[2][c] + m.m[3][c]);
+    };
+    const Vec3 want = {chain(0), chain(1), chain(2)};
+    return !answered || (fast.x == want.x && fast.y == want.y && fast.z == want.z &&
+                         std::signbit(fast.x) == std::signbit(want.x));
+  };
+  int answered = 0;
+  bool taken;
+  for (int i = 0; i < 200000; ++i) {  // the show's sizes: turns, translations, grid points
+    Matrix4 m = Sample(uniform(-50, 50));
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) m.m[r][c] /= 3;
+    for (int c = 0; c < 3; ++c) m.m[3][c] = uniform(-1e6, 1e6);
+    const Vec3 p = {uniform(-1e5, 1e5), std::round(uniform(-1e5, 1e5)), i % 7 == 0 ? 0.0 : uniform(-2e4, 2e4)};
+    ASSERT_TRUE(same(m, p, taken)) << i;
+    answered += taken;
+  }
+  EXPECT_GT(answered, 190000);  // declining is for the rare close calls
+  for (int i = 0; i < 200000; ++i) {
+    Matrix4 m;
+    SetIdentity(m);
+    // x * a exact, y * b half a double unit of it off by a few extended units, z * c and d smaller.
+    const double x = std::round(uniform(1, 0x1p26)), a = std::round(uniform(-0x1p26, 0x1p26)) * 0x1p-26;
+    const double r = x * a;
+    const double unit = std::nextafter(std::fabs(r), INFINITY) - std::fabs(r);
+    const double y = unit / 2 * (1 + static_cast<int>(random() % 17 - 8) * 0x1p-12) * (r < 0 ? -1 : 1);
+    const double b = 1 + static_cast<int>(random() % 9 - 4) * 0x1p-52;
+    const double z = unit * 0x1p-13 * uniform(-1, 1), c = uniform(-1, 1), d = (i & 1) ? unit * 0x1p-12 * uniform(-1, 1) : 0;
+    m.m[0][0] = a, m.m[1][0] = b, m.m[2][0] = c, m.m[3][0] = d;
+    m.m[0][1] = a, m.m[1][1] = -a * (1 + 0x1p-30), m.m[2][1] = c, m.m[3][1] = -d;  // cancellation
+    ASSERT_TRUE(same(m, {x, y, z}, taken)) << i;
+  }
+  // Outside the range or at zero the extended sums decide.
+  Matrix4 m = Sample(1);
+  Vec3 out;
+  EXPECT_FALSE(TransformPointInDoubles({1e300, 1, 1}, m, out));
+  EXPECT_FALSE(TransformPointInDoubles({NAN, 1, 1}, m, out));
+  EXPECT_FALSE(TransformPointInDoubles({0, 0, 0}, Translation(0, 0, 0), out));  // zero: which sign
 }
 
 TEST(Lighting, ShadeFollowsTheWindingAndGivesColours1To31) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "platform/extended.h"
 #include "platform/runtime.h"
@@ -208,6 +209,32 @@ TEST(Extended, RoundNearestToInt32) {
                {2147483647.5_ext, INT32_MIN}, {-2147483648.0_ext, INT32_MIN}, {-2147483648.4_ext, INT32_MIN},
                {ExtendedFromBits(1, 0), 0}, {ExtendedIndefinite(), INT32_MIN}, {ExtendedFromBits(extendedIntegerBit, 0x7FFF), INT32_MIN}};
   for (const auto& c : cases) EXPECT_EQ(RoundNearestInt32(c.x), c.expected) << static_cast<double>(c.x);
+}
+
+// The division by three without a divide against the division itself: every residue on both
+// sides of 3 * 2^62, the significand's ends, the exponents where results turn denormal or
+// overflow, the specials; then random operands of every exponent.
+TEST(Extended, DivisionByThreeIsTheDivision) {
+  auto check = [](Extended a) {
+    const Extended want = a / Extended(3);
+    return SameBits(ExtendedDivideByThree(a), {want.signExponent, want.significand});
+  };
+  const uint64_t significands[] = {0x8000000000000000ull, 0x8000000000000001ull, 0x8000000000000002ull,
+                                   0xBFFFFFFFFFFFFFFDull, 0xBFFFFFFFFFFFFFFEull, 0xBFFFFFFFFFFFFFFFull,
+                                   0xC000000000000000ull, 0xC000000000000001ull, 0xC000000000000002ull,
+                                   0xFFFFFFFFFFFFFFFDull, 0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull,
+                                   0xAAAAAAAAAAAAAAABull, 0x5555555555555555ull, 1, 0};
+  const uint16_t fields[] = {0, 1, 2, 3, 0x3FBF, 0x3FFF, 0x4000, 0x7FFC, 0x7FFD, 0x7FFE, 0x7FFF};
+  for (uint64_t m : significands)
+    for (uint16_t field : fields)
+      for (int sign : {0, 0x8000}) EXPECT_TRUE(check(ExtendedFromBits(m, static_cast<uint16_t>(sign | field)))) << m << " " << field;
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t m = random() | extendedIntegerBit;
+    const auto se = static_cast<uint16_t>(random());
+    ASSERT_TRUE(check(ExtendedFromBits(m, se)));
+    ASSERT_TRUE(check(ExtendedFromBits(m, (se & 0x8000) | (0x3FF0 + (se & 31)))));  // the show's sizes
+  }
 }
 
 TEST(Extended, LiteralsAreTheNearestValuesRoundedOnce) {
