@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The WebAssembly build's checks, after scripts/web: the Node run's fingerprint lines equal
-# the native program's for seeds 1 and 7, and its screenshot too; then the page in headless
-# chromium (browser_test.mjs).
+# the native program's for seeds 1 and 7, and its screenshot too; the page's weight; then the
+# page in headless chromium (browser_test.mjs).
 # Usage: tests/web/run.sh NATIVE_TAVO [BUILD_WEB_DIR]
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/setup.sh"
@@ -17,6 +17,9 @@ for seed in 1 7; do
   fi
   echo "web: seed $seed: $(wc -l <"$web/fingerprint-node-$seed.txt") fingerprint lines equal to native"
 done
+
+# What the page transfers: every served file, 64 KiB brotli at most.
+node "$TAVO_ROOT/web/sizes.mjs" --at-most 65536 "$web/page" $(ls "$web/page")
 
 # The extended type's literals and conversions: the same bits under Node as natively.
 "$(dirname "$native")/extended_probe" >"$web/extended-probe-native.txt"
