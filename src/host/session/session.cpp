@@ -184,7 +184,8 @@ int Session::RunProgramAndReplays() {
 void Session::QueueKey(uint8_t code, bool producesCharacter) {
   std::lock_guard<std::mutex> lock(keyLock_);
   if (keyUnread_ || keys_.count > 0) {
-    if (keys_.count < KeyQueue::capacity) keys_.items[(keys_.first + keys_.count++) % KeyQueue::capacity] = {code, producesCharacter};
+    if (keys_.count < KeyQueue::capacity)
+      keys_.items[(keys_.first + keys_.count++) % KeyQueue::capacity] = {code, producesCharacter};
     return;
   }
   GiveKey(code, producesCharacter);

@@ -366,7 +366,8 @@ EMSCRIPTEN_KEEPALIVE const char* tavo_keys() {
   for (int r = 0; r < playerKeyRowCount; ++r)
     for (int b = 0; b < 6 && playerKeyRows[r].bindings[b].name; ++b) {
       const PlayerKeyBinding& k = playerKeyRows[r].bindings[b];
-      text << static_cast<int>(k.action) << "\t" << k.arg << "\t" << k.name << "\t" << (b == 0 ? playerKeyRows[r].label : "") << "\n";
+      text << static_cast<int>(k.action) << "\t" << k.arg << "\t" << k.name << "\t"
+           << (b == 0 ? playerKeyRows[r].label : "") << "\n";
     }
   return text.Done();
 }
