@@ -165,11 +165,11 @@ void Session::ReportStatesNotSaved() {
 // A replay ends the running program through its shutdown (Esc held, its text kept off the
 // console) and starts it again from power-on; a program a stepped source left goes on there.
 int Session::RunProgramAndReplays() {
-  for (bool resume = left_;; resume = false) {
-    left_ = false;
+  for (bool resume = left_.load();; resume = false) {
+    left_.store(false);
     const int status = resume ? ResumeShowProgram() : program();
     if (status == showProgramLeft) {
-      left_ = true;
+      left_.store(true);
       return status;
     }
     if (!replayPending_.load() || Ending()) return status;
@@ -263,7 +263,7 @@ void Session::Begin() {
   if (slots) parts_.time.ObserveFrameSlots(options_.fps, [this](uint64_t n) { FrameSlot(n); });
   ShowObserveFrameEnds(FrameEnded);
   ShowObserveLeaves(parts_.time.Stepped() ? LeaveNow : nullptr);
-  left_ = false;
+  left_.store(false);
   if (loaded) {
     RestoreLoaded();
     if (!program) program = ResumeShowProgram;
@@ -273,7 +273,7 @@ void Session::Begin() {
 }
 
 void Session::Step() {
-  if (left_) parts_.time.Start([this] { return RunProgramAndReplays(); });
+  if (left_.load()) parts_.time.Start([this] { return RunProgramAndReplays(); });
 }
 
 int Session::End() {

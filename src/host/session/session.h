@@ -119,7 +119,7 @@ class Session {
   void Begin();
   // The program on from where a stepped source left it, till it leaves again or ends.
   void Step();
-  bool Done() const { return !left_ && parts_.time.Done(); }
+  bool Done() const { return !left_.load() && parts_.time.Done(); }
   int End();  // the program's exit status
   int Run();
 
@@ -193,5 +193,5 @@ class Session {
   int keptScene_ = -1;                       // scene of the last kept state
   std::vector<uint8_t> raw_;                 // scratch for a state
   bool statesFailed_ = false;                // a --save-state file was not written (said why)
-  bool left_ = false;                        // the program returned at a leave: Step resumes it
+  std::atomic<bool> left_{false};             // the program returned at a leave: Step resumes it (any thread reads it)
 };
