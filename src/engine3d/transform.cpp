@@ -91,7 +91,7 @@ inline RealMatrix ToReal(const Matrix4& M) {
 }
 
 // Flattened, every operation inline: points are most of a 3D frame's arithmetic.
-[[gnu::flatten]] inline Vec3 TransformExtended(const Vec3& p, const RealMatrix& M) {
+[[gnu::flatten, maybe_unused]] inline Vec3 TransformExtended(const Vec3& p, const RealMatrix& M) {
   const auto& m = M.m;
   const Real x = p.x, y = p.y, z = p.z;
   return {static_cast<double>(x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]),

@@ -135,17 +135,17 @@ ShortString Argument(int k) {
 
 // ---- Console text -----------------------------------------------------------------------
 
-// All of bytes to standard output, unbuffered, by write(2) alone: safe in a signal handler, and
-// a program whose host sets no sink of its own then carries none of stdio's machinery.
-static void WriteStdout(const char* bytes, size_t count) {
+// By write(2) alone: safe in a signal handler, and a program whose host sets no sink of its own
+// then carries none of stdio's machinery.
+void WriteAllUnbuffered(int fd, const char* bytes, size_t count) {
   for (size_t at = 0; at < count;) {
-    const ssize_t n = write(STDOUT_FILENO, bytes + at, count - at);
+    const ssize_t n = write(fd, bytes + at, count - at);
     if (n <= 0 && errno != EINTR) break;
     if (n > 0) at += static_cast<size_t>(n);
   }
 }
 
-void StdoutSink(std::string_view utf8) { WriteStdout(utf8.data(), utf8.size()); }
+void StdoutSink(std::string_view utf8) { WriteAllUnbuffered(STDOUT_FILENO, utf8.data(), utf8.size()); }
 
 namespace {
 constexpr auto& consoleBuffer = console.consoleBuffer;
@@ -267,7 +267,7 @@ static void OnArithmeticFault(int, siginfo_t* info, void*) {
   char line[] = "Run time error  200 at 0x00000000\n";
   const auto address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(info->si_addr));
   for (unsigned i = 0; i < 8; ++i) line[sizeof line - 3 - i] = "0123456789ABCDEF"[(address >> (4 * i)) & 15];
-  WriteStdout(line, sizeof line - 1);  // text still buffered for the console is lost
+  WriteAllUnbuffered(STDOUT_FILENO, line, sizeof line - 1);  // text still buffered for the console is lost
   _exit(200);
 }
 

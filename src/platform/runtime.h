@@ -104,6 +104,8 @@ ShortString Argument(int k);
 // Console text. The show writes code page 437; the console layer turns it into UTF-8.
 using ConsoleSink = void (*)(std::string_view utf8);
 void StdoutSink(std::string_view utf8);
+// All of bytes to descriptor fd, unbuffered; stops at the first error but an interruption.
+void WriteAllUnbuffered(int fd, const char* bytes, size_t count);
 struct ConsoleState {
   std::string consoleBuffer;                 // code page 437 text written since the last flush
   bool consoleAtLineStart = true;            // the last flushed character was a line feed

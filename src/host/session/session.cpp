@@ -6,8 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "host/files/message_text.h"
 #include "host/session/show_link.h"
 #include "platform/runtime.h"
@@ -19,14 +17,8 @@ struct sigaction keptInterrupt {};
 
 void OnInterrupt(int) { interrupted.store(true); }
 
-// By write(2) alone, whole: stdio's buffered streams cost the page more than all its messages.
-void Report(const std::string& line) {
-  for (size_t at = 0; at < line.size();) {
-    const ssize_t n = write(STDERR_FILENO, line.data() + at, line.size() - at);
-    if (n <= 0 && errno != EINTR) return;
-    if (n > 0) at += static_cast<size_t>(n);
-  }
-}
+// Unbuffered: stdio's streams cost the page more than all its messages.
+void Report(const std::string& line) { WriteAllUnbuffered(STDERR_FILENO, line.data(), line.size()); }
 
 void GiveKey(uint8_t code, bool producesCharacter) {
   if (code & 0x80) PcKeyReleased(static_cast<uint8_t>(code & 0x7F));
